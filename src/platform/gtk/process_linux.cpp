@@ -1,0 +1,19 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace velmora::platform {
+
+Result<std::string> current_executable_path() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return make_error(error.message() + " (os error " + std::to_string(error.value()) + ")");
+    }
+    return path.string();
+}
+
+} // namespace velmora::platform

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <string>
+
+namespace velmora::platform {
+
+// Full path of the running executable as UTF-8 (unconvertible characters become U+FFFD).
+// Any thread.
+[[nodiscard]] Result<std::string> current_executable_path();
+
+} // namespace velmora::platform
