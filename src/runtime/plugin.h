@@ -34,12 +34,16 @@ using SuccessBody = std::variant<JsonText, RawBytes>;
 // An error answer carries a JSON value; the bridge's refusals are JSON strings.
 using InvokeAnswer = std::expected<SuccessBody, nlohmann::json>;
 
-inline InvokeAnswer json_answer(nlohmann::json const& value) { return JsonText{value.dump()}; }
-inline InvokeAnswer error_answer(std::string text) { return std::unexpected(nlohmann::json(std::move(text))); }
+inline InvokeAnswer json_answer(nlohmann::json const& value) {
+    return JsonText{value.dump()};
+}
+inline InvokeAnswer error_answer(std::string text) {
+    return std::unexpected(nlohmann::json(std::move(text)));
+}
 
 // Carries one call's answer back to the page. One-shot; may be used from any thread.
 class Responder {
-public:
+  public:
     virtual ~Responder() = default;
     virtual void respond(InvokeAnswer answer) = 0;
 };
@@ -57,7 +61,7 @@ struct Invocation {
 // A page-passed channel ("__CHANNEL__:<id>"). Messages arrive in the page as
 // {"message": payload, "index": n}; close() sends {"end": true, "index": n}. Thread-safe.
 class Channel {
-public:
+  public:
     virtual ~Channel() = default;
     virtual std::uint32_t id() const = 0;
     virtual void send(nlohmann::json const& payload) = 0;
@@ -73,7 +77,7 @@ struct PageScript {
 
 // What a plugin may reach of the running application. Every member may be called from any thread.
 class AppContext {
-public:
+  public:
     virtual ~AppContext() = default;
     virtual config::AppDescription const& description() const = 0;
     virtual config::PackageDetails const& package() const = 0;
@@ -81,12 +85,12 @@ public:
     virtual void spawn(std::function<void()> task) = 0;
     // Reads a channel argument sent by the page shown in the web view with this label; the error
     // text contains "invalid channel value `{}`, expected a string in the `__CHANNEL__:ID` format".
-    [[nodiscard]] virtual Result<std::shared_ptr<Channel>> channel(nlohmann::json const& value,
-                                                                   std::string const& webview_label) = 0;
+    [[nodiscard]] virtual Result<std::shared_ptr<Channel>>
+    channel(nlohmann::json const& value, std::string const& webview_label) = 0;
 };
 
 class Plugin {
-public:
+  public:
     virtual ~Plugin() = default;
     virtual std::string_view name() const = 0;
     // Runs once, in plugin-list order, at the end of the application build.

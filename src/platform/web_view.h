@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/error.h"
+#include "platform/window.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora::platform {
+
+enum class InjectInto { MainFrame, AllFrames };
+
+// Runs at document start, before the page's own scripts, on every load.
+struct StartupScript {
+    std::string text;
+    InjectInto frames = InjectInto::MainFrame;
+};
+
+struct HttpHeader {
+    std::string name;
+    std::string value;
+    bool operator==(HttpHeader const&) const = default;
+};
+using HttpHeaders = std::vector<HttpHeader>;
+
+// One request the page made on a custom scheme.
+struct ProtocolRequest {
+    std::string method;
+    std::string uri; // as the page asked for it, still percent-encoded
+    HttpHeaders headers;
+    std::vector<std::uint8_t> body;
+};
+
+struct ProtocolResponse {
+    int status = 200;
+    HttpHeaders headers;
+    std::vector<std::uint8_t> body;
+};
+
+// Answers one protocol request, once. Any thread; the answer reaches the page through the loop.
+// Dropped without an answer, the request stays unanswered.
+class ProtocolResponder {
+  public:
+    virtual ~ProtocolResponder() = default;
+    virtual void respond(ProtocolResponse response) = 0;
+};
+
+// Loop thread.
+using ProtocolHandler =
+    std::function<void(ProtocolRequest request, std::unique_ptr<ProtocolResponder> responder)>;
+// Message text as posted by the page and the page's address at that moment. Loop thread.
+using MessageHandler = std::function<void(std::string message, std::string page_uri)>;
+
+struct WebViewSpec {
+    // Holds the engine's own data and cache; must exist.
+    std::filesystem::path data_folder;
+    std::vector<StartupScript> startup_scripts;
+    // Scheme name → handler.
+    std::vector<std::pair<std::string, ProtocolHandler>> protocols;
+    // Null drops posted messages.
+    MessageHandler on_message;
+    std::string url;
+};
+
+// A web view filling a window's client area.
+class WebView {
+  public:
+    virtual ~WebView() = default;
+    // Loop thread.
+    virtual void navigate(std::string const& url) = 0;
+    // Runs the script in the main frame; its result is dropped. Any thread: from another thread
+    // it is queued to the loop.
+    virtual void evaluate_script(std::string script) = 0;
+    // Loop thread.
+    virtual std::string current_uri() const = 0;
+};
+
+// Puts a web view into the window and starts loading `spec.url`. The window must outlive it.
+// Loop thread only.
+[[nodiscard]] Result<std::unique_ptr<WebView>> create_web_view(Window& window, WebViewSpec spec);
+
+} // namespace velmora::platform

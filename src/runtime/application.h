@@ -1,0 +1,113 @@
+#pragma once
+
+#include "config/compiled_app.h"
+#include "platform/error.h"
+#include "platform/event_loop.h"
+#include "runtime/backend.h"
+#include "runtime/menu.h"
+#include "runtime/plugin.h"
+#include "runtime/task_pool.h"
+#include "runtime/tray.h"
+#include "runtime/window.h"
+#include "runtime/window_event.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::runtime {
+
+class App;
+
+// Runs once when the loop is ready, after the windows exist. Loop thread.
+using SetupHook = std::function<Result<void>(App&)>;
+
+enum class DispatchOutcome { Handled, PluginNotFound, CommandNotFound };
+
+// Everything the builder hands over to the running application.
+struct AppParts {
+    std::string invoke_key;
+    std::string bridge_script;
+    std::vector<std::unique_ptr<Plugin>> plugins;
+    SetupHook setup;
+    std::vector<WindowEventHandler> window_event_handlers;
+    config::CompiledApp compiled;
+    Backend backend;
+    std::unique_ptr<platform::EventLoop> loop;
+};
+
+// The running application: the event loop, the windows, the tray icons, the plugins and the
+// compiled-in data. Created by the builder; lives until the process ends.
+class App final : public AppContext {
+  public:
+    explicit App(AppParts parts);
+    ~App() override;
+
+    // Runs the event loop on the calling (first) thread and ends the process with the loop's
+    // exit code after the clean-up. A failure of the ready step ends it with 101.
+    [[noreturn]] void run();
+
+    // The ready step: creates the windows whose creation flag is on, prepares the asset table and
+    // runs the setup hook. A failure is a fatal report (config::FatalStop). Loop thread.
+    void ready();
+
+    // Releases the tray icons and hides every window. Loop thread.
+    void cleanup();
+
+    // Hands an admitted plugin command to the first registered plugin of that name.
+    // Any thread; the plugin list is locked meanwhile.
+    DispatchOutcome dispatch(std::string_view plugin, Invocation& call);
+
+    platform::EventLoop& loop() const { return *m_loop; }
+    bool is_loop_thread() const { return m_loop->is_loop_thread(); }
+    Backend const& backend() const { return m_backend; }
+    std::string const& invoke_key() const { return m_invoke_key; }
+    std::optional<platform::RgbaImage> const& default_window_icon() const;
+    // The window with exactly this label, or null. Loop thread.
+    std::shared_ptr<Window> window(std::string_view label) const;
+
+    // Creates one window of the description with its web view. Loop thread.
+    [[nodiscard]] Result<std::shared_ptr<Window>>
+    create_window(config::WindowDefinition const& definition);
+
+    // Hands-on parts of windows, menus and tray icons. Loop thread.
+    void deliver_window_event(Window& window, WindowEvent const& event);
+    void forget_window(Window& window);
+    void deliver_menu_event(std::string id);
+    void add_menu_handler(MenuEventHandler handler);
+    void add_tray_icon(std::shared_ptr<TrayIcon> icon);
+
+    config::AppDescription const& description() const override;
+    config::PackageDetails const& package() const override;
+    void spawn(std::function<void()> task) override;
+    Result<std::shared_ptr<Channel>> channel(nlohmann::json const& value,
+                                             std::string const& webview_label) override;
+
+  private:
+    [[nodiscard]] Result<std::filesystem::path>
+    web_view_data_folder(config::WindowDefinition const& definition) const;
+    std::vector<platform::StartupScript> startup_scripts(std::string const& label) const;
+
+    std::string m_invoke_key;
+    std::string m_bridge_script;
+    std::mutex m_plugins_lock;
+    std::vector<std::unique_ptr<Plugin>> m_plugins;
+    SetupHook m_setup;
+    std::vector<WindowEventHandler> m_window_event_handlers;
+    config::CompiledApp m_compiled;
+    Backend m_backend;
+    TaskPool m_tasks;
+    std::unique_ptr<platform::EventLoop> m_loop;
+    std::vector<std::shared_ptr<Window>> m_windows;
+    std::vector<MenuEventHandler> m_menu_handlers;
+    std::vector<std::shared_ptr<TrayIcon>> m_tray_icons;
+};
+
+// Asks the event loop to end the application with this code; always queued. Fails only when the
+// loop is gone. Any thread.
+[[nodiscard]] Result<void> request_exit(App& app, int code);
+
+} // namespace velmora::runtime
