@@ -1,0 +1,244 @@
+#include "platform/web_view.h"
+
+#include "platform/gtk/window_gtk.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace velmora::platform {
+namespace {
+
+// Pages post through a frozen window.ipc, whatever engine carries the message.
+constexpr char POSTED_MESSAGE_SCRIPT[] = R"(Object.defineProperty(window, 'ipc', {
+  value: Object.freeze({ postMessage: (message) => window.webkit.messageHandlers.ipc.postMessage(message) }),
+});)";
+
+constexpr char MESSAGE_HANDLER[] = "ipc";
+
+std::vector<std::uint8_t> read_all(GInputStream* stream) {
+    std::vector<std::uint8_t> bytes;
+    if (!stream) {
+        return bytes;
+    }
+    std::uint8_t chunk[16384];
+    while (true) {
+        gssize const got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+        if (got <= 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return bytes;
+}
+
+ProtocolRequest read_request(WebKitURISchemeRequest* request) {
+    ProtocolRequest read;
+    char const* method = webkit_uri_scheme_request_get_http_method(request);
+    read.method = method ? method : "GET";
+    read.uri = webkit_uri_scheme_request_get_uri(request);
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        soup_message_headers_foreach(
+            headers,
+            [](char const* name, char const* value, gpointer out) {
+                static_cast<HttpHeaders*>(out)->push_back({name, value});
+            },
+            &read.headers);
+    }
+    if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+        read.body = read_all(body);
+        g_object_unref(body);
+    }
+    return read;
+}
+
+struct PendingAnswer {
+    WebKitURISchemeRequest* request;
+    ProtocolResponse response;
+};
+
+gboolean finish(gpointer data) {
+    auto* pending = static_cast<PendingAnswer*>(data);
+    auto& response = pending->response;
+    GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* answer =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(response.body.size()));
+    webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (auto const& header : response.headers) {
+        soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+        if (g_ascii_strcasecmp(header.name.c_str(), "Content-Type") == 0) {
+            webkit_uri_scheme_response_set_content_type(answer, header.value.c_str());
+        }
+    }
+    webkit_uri_scheme_response_set_http_headers(answer, headers);
+    webkit_uri_scheme_request_finish_with_response(pending->request, answer);
+    g_object_unref(answer);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+    return G_SOURCE_REMOVE;
+}
+
+void free_pending(gpointer data) {
+    auto* pending = static_cast<PendingAnswer*>(data);
+    g_object_unref(pending->request);
+    delete pending;
+}
+
+class GtkProtocolResponder final : public ProtocolResponder {
+public:
+    explicit GtkProtocolResponder(WebKitURISchemeRequest* request)
+        : m_request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+    ~GtkProtocolResponder() override {
+        if (m_request) {
+            g_object_unref(m_request);
+        }
+    }
+
+    void respond(ProtocolResponse response) override {
+        if (!m_request) {
+            return;
+        }
+        auto* pending = new PendingAnswer{std::exchange(m_request, nullptr), std::move(response)};
+        // Runs at once on the loop thread, and is queued to it from any other.
+        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, finish, pending, free_pending);
+    }
+
+private:
+    WebKitURISchemeRequest* m_request;
+};
+
+struct Scheme {
+    ProtocolHandler handler;
+};
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* scheme = static_cast<Scheme*>(data);
+    scheme->handler(read_request(request), std::make_unique<GtkProtocolResponder>(request));
+}
+
+struct PendingScript {
+    WebKitWebView* view;
+    std::string script;
+};
+
+gboolean run_script(gpointer data) {
+    auto* pending = static_cast<PendingScript*>(data);
+    webkit_web_view_evaluate_javascript(pending->view, pending->script.data(),
+                                        static_cast<gssize>(pending->script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+void free_script(gpointer data) {
+    auto* pending = static_cast<PendingScript*>(data);
+    g_object_unref(pending->view);
+    delete pending;
+}
+
+class GtkWebView final : public WebView {
+public:
+    GtkWebView(GtkTopLevel& window, WebViewSpec spec) : m_on_message(std::move(spec.on_message)) {
+        auto const folder = spec.data_folder.string();
+        auto const cache = (spec.data_folder / "cache").string();
+        WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+            "base-data-directory", folder.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+        webkit_cookie_manager_set_persistent_storage(
+            webkit_website_data_manager_get_cookie_manager(data),
+            (spec.data_folder / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        m_context = webkit_web_context_new_with_website_data_manager(data);
+        g_object_unref(data);
+        register_schemes(spec);
+
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        add_script(content, POSTED_MESSAGE_SCRIPT, InjectInto::AllFrames);
+        for (auto const& script : spec.startup_scripts) {
+            add_script(content, script.text.c_str(), script.frames);
+        }
+        g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_message), this);
+        webkit_user_content_manager_register_script_message_handler(content, MESSAGE_HANDLER);
+
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context,
+                                              "user-content-manager", content, nullptr));
+        g_object_unref(content);
+        g_object_ref_sink(m_view);
+        gtk_container_add(GTK_CONTAINER(window.widget()), GTK_WIDGET(m_view));
+        gtk_widget_show(GTK_WIDGET(m_view));
+        webkit_web_view_load_uri(m_view, spec.url.c_str());
+    }
+
+    ~GtkWebView() override {
+        g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view), this);
+        g_object_unref(m_view);
+        g_object_unref(m_context);
+    }
+
+    GtkWebView(GtkWebView const&) = delete;
+    GtkWebView& operator=(GtkWebView const&) = delete;
+
+    void navigate(std::string const& url) override { webkit_web_view_load_uri(m_view, url.c_str()); }
+
+    void evaluate_script(std::string script) override {
+        auto* pending = new PendingScript{WEBKIT_WEB_VIEW(g_object_ref(m_view)), std::move(script)};
+        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_script, pending, free_script);
+    }
+
+    std::string current_uri() const override {
+        char const* uri = webkit_web_view_get_uri(m_view);
+        return uri ? uri : "";
+    }
+
+private:
+    void register_schemes(WebViewSpec& spec) {
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context);
+        for (auto& [name, handler] : spec.protocols) {
+            m_schemes.push_back(std::make_unique<Scheme>(Scheme{std::move(handler)}));
+            webkit_web_context_register_uri_scheme(m_context, name.c_str(), on_scheme_request,
+                                                   m_schemes.back().get(), nullptr);
+            // Pages served over https reach the scheme only when it counts as secure.
+            webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+            webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+        }
+    }
+
+    static void add_script(WebKitUserContentManager* content, char const* text, InjectInto frames) {
+        WebKitUserScript* script = webkit_user_script_new(
+            text,
+            frames == InjectInto::MainFrame ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                            : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+
+    static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                           gpointer data) {
+        auto* self = static_cast<GtkWebView*>(data);
+        if (!self->m_on_message) {
+            return;
+        }
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                                : jsc_value_to_json(value, 0);
+        std::string message = text ? text : "";
+        g_free(text);
+        self->m_on_message(std::move(message), self->current_uri());
+    }
+
+    MessageHandler m_on_message;
+    WebKitWebContext* m_context = nullptr;
+    WebKitWebView* m_view = nullptr;
+    std::vector<std::unique_ptr<Scheme>> m_schemes;
+};
+
+} // namespace
+
+Result<std::unique_ptr<WebView>> create_web_view(Window& window, WebViewSpec spec) {
+    auto* top_level = dynamic_cast<GtkTopLevel*>(&window);
+    if (!top_level || !top_level->widget()) {
+        return make_error("the window cannot host a web view");
+    }
+    return std::make_unique<GtkWebView>(*top_level, std::move(spec));
+}
+
+} // namespace velmora::platform
