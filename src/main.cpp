@@ -1,7 +1,77 @@
-#include <cstdio>
+#include "bridge/bridge_script.h"
+#include "bridge/invoke_key.h"
+#include "config/compiled_app.h"
+#include "config/fatal.h"
+#include "platform/thread.h"
+#include "runtime/backend.h"
+#include "runtime/builder.h"
+#include "runtime/source_position.h"
+#include "shell/close_handling.h"
+#include "shell/setup.h"
 
-// Until the desktop shell is built, the executable only says so.
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace velmora;
+
+constexpr int FATAL_EXIT_CODE = 101;
+constexpr std::size_t STARTUP_STACK_SIZE = 8 * 1024 * 1024;
+constexpr char STARTUP_THREAD_NAME[] = "app-description";
+
+// The description is one large construction with a large frame: it gets a thread with an 8 MiB
+// stack, joined at once.
+config::CompiledApp build_on_startup_thread(std::unique_ptr<config::AssetTable> assets) {
+    std::optional<config::CompiledApp> compiled;
+    auto thread = platform::start_thread(STARTUP_THREAD_NAME, STARTUP_STACK_SIZE, [&] {
+        config::set_current_thread_name(STARTUP_THREAD_NAME);
+        try {
+            compiled = config::build_compiled_app(std::move(assets));
+        } catch (config::FatalStop const&) {
+            // The thread's report is already written.
+        }
+    });
+    if (!thread) {
+        config::fatal(runtime::here(),
+                      "unable to create thread with 8MiB stack: " + thread.error().message);
+    }
+    (*thread)->join();
+    if (!compiled) {
+        std::fputs("error while building the generated application description\n", stderr);
+        throw config::FatalStop{};
+    }
+    return std::move(*compiled);
+}
+
+[[noreturn]] void start() {
+    auto invoke_key = bridge::make_invoke_key();
+    if (!invoke_key) {
+        config::fatal(runtime::here(),
+                      "failed to read the system random source: " + invoke_key.error().message);
+    }
+    runtime::Builder builder(*invoke_key, bridge::make_bridge_script(*invoke_key));
+    // The registered plugins lead the plugin list: notifications, then start-at-login.
+
+    builder.setup(shell::setup_shell).on_window_event(shell::handle_window_event);
+
+    auto compiled = build_on_startup_thread(config::make_asset_table());
+    auto app = std::move(builder).build(std::move(compiled), runtime::system_backend());
+    if (!app) {
+        config::fatal(runtime::here(), "failed to run the application: " + app.error().message);
+    }
+    (*app)->run();
+}
+
+} // namespace
+
+// Arguments given to the process are ignored.
 int main() {
-    std::fputs("pellamo-seat: the desktop shell is not built yet\n", stderr);
-    return 0;
+    try {
+        start();
+    } catch (config::FatalStop const&) {
+        return FATAL_EXIT_CODE;
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/event_loop.h"
 #include "runtime/backend.h"
+#include "runtime/core_plugins.h"
 #include "runtime/menu.h"
 #include "runtime/plugin.h"
 #include "runtime/task_pool.h"
@@ -46,6 +47,10 @@ class App final : public AppContext {
     explicit App(AppParts parts);
     ~App() override;
 
+    // Appends the runtime's own plugins, initialising each, then initialises the registered ones
+    // in list order. Called once by the builder.
+    [[nodiscard]] Result<void> initialize_plugins();
+
     // Runs the event loop on the calling (first) thread and ends the process with the loop's
     // exit code after the clean-up. A failure of the ready step ends it with 101.
     [[noreturn]] void run();
@@ -87,6 +92,7 @@ class App final : public AppContext {
                                              std::string const& webview_label) override;
 
   private:
+    [[nodiscard]] Result<void> initialize(Plugin& plugin);
     [[nodiscard]] Result<std::filesystem::path>
     web_view_data_folder(config::WindowDefinition const& definition) const;
     std::vector<platform::StartupScript> startup_scripts(std::string const& label) const;

@@ -17,14 +17,12 @@ struct ErrorKind {
 
 // The kinds an operating-system error is sorted into in reports.
 constexpr ErrorKind ERROR_KINDS[] = {
-    {EPERM, "PermissionDenied"},      {EACCES, "PermissionDenied"},
-    {ENOENT, "NotFound"},             {EEXIST, "AlreadyExists"},
-    {EINTR, "Interrupted"},           {EAGAIN, "WouldBlock"},
-    {ENOMEM, "OutOfMemory"},          {EINVAL, "InvalidInput"},
-    {ENOTDIR, "NotADirectory"},       {EISDIR, "IsADirectory"},
-    {EROFS, "ReadOnlyFilesystem"},    {ENOSPC, "StorageFull"},
-    {ENAMETOOLONG, "InvalidFilename"}, {ELOOP, "FilesystemLoop"},
-    {ENOSYS, "Unsupported"},          {ETIMEDOUT, "TimedOut"},
+    {EPERM, "PermissionDenied"},       {EACCES, "PermissionDenied"},  {ENOENT, "NotFound"},
+    {EEXIST, "AlreadyExists"},         {EINTR, "Interrupted"},        {EAGAIN, "WouldBlock"},
+    {ENOMEM, "OutOfMemory"},           {EINVAL, "InvalidInput"},      {ENOTDIR, "NotADirectory"},
+    {EISDIR, "IsADirectory"},          {EROFS, "ReadOnlyFilesystem"}, {ENOSPC, "StorageFull"},
+    {ENAMETOOLONG, "InvalidFilename"}, {ELOOP, "FilesystemLoop"},     {ENOSYS, "Unsupported"},
+    {ETIMEDOUT, "TimedOut"},
 };
 
 char const* kind_name(int code) {
@@ -72,7 +70,9 @@ Result<std::filesystem::path> local_data_folder() {
     return make_error("the user's data folder is unknown: neither XDG_DATA_HOME nor HOME is set");
 }
 
-std::string_view os_name() { return "linux"; }
+std::string_view os_name() {
+    return "linux";
+}
 
 std::string os_error_text(int code) {
     return message_of(code) + " (os error " + std::to_string(code) + ")";

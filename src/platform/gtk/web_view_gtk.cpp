@@ -86,7 +86,7 @@ void free_pending(gpointer data) {
 }
 
 class GtkProtocolResponder final : public ProtocolResponder {
-public:
+  public:
     explicit GtkProtocolResponder(WebKitURISchemeRequest* request)
         : m_request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
     ~GtkProtocolResponder() override {
@@ -104,7 +104,7 @@ public:
         g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, finish, pending, free_pending);
     }
 
-private:
+  private:
     WebKitURISchemeRequest* m_request;
 };
 
@@ -137,7 +137,7 @@ void free_script(gpointer data) {
 }
 
 class GtkWebView final : public WebView {
-public:
+  public:
     GtkWebView(GtkTopLevel& window, WebViewSpec spec) : m_on_message(std::move(spec.on_message)) {
         auto const folder = spec.data_folder.string();
         auto const cache = (spec.data_folder / "cache").string();
@@ -168,7 +168,8 @@ public:
     }
 
     ~GtkWebView() override {
-        g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view), this);
+        g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view),
+                                             this);
         g_object_unref(m_view);
         g_object_unref(m_context);
     }
@@ -176,7 +177,9 @@ public:
     GtkWebView(GtkWebView const&) = delete;
     GtkWebView& operator=(GtkWebView const&) = delete;
 
-    void navigate(std::string const& url) override { webkit_web_view_load_uri(m_view, url.c_str()); }
+    void navigate(std::string const& url) override {
+        webkit_web_view_load_uri(m_view, url.c_str());
+    }
 
     void evaluate_script(std::string script) override {
         auto* pending = new PendingScript{WEBKIT_WEB_VIEW(g_object_ref(m_view)), std::move(script)};
@@ -188,7 +191,7 @@ public:
         return uri ? uri : "";
     }
 
-private:
+  private:
     void register_schemes(WebViewSpec& spec) {
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context);
         for (auto& [name, handler] : spec.protocols) {
@@ -218,8 +221,8 @@ private:
             return;
         }
         JSCValue* value = webkit_javascript_result_get_js_value(result);
-        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value)
-                                                : jsc_value_to_json(value, 0);
+        char* text =
+            jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
         std::string message = text ? text : "";
         g_free(text);
         self->m_on_message(std::move(message), self->current_uri());

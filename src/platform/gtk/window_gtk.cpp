@@ -51,9 +51,13 @@ void GtkTopLevel::focus() {
     }
 }
 
-bool GtkTopLevel::is_visible() const { return m_widget && gtk_widget_get_visible(m_widget); }
+bool GtkTopLevel::is_visible() const {
+    return m_widget && gtk_widget_get_visible(m_widget);
+}
 
-bool GtkTopLevel::is_minimised() const { return (m_state & GDK_WINDOW_STATE_ICONIFIED) != 0; }
+bool GtkTopLevel::is_minimised() const {
+    return (m_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
 
 bool GtkTopLevel::is_foreground() const {
     return m_widget && gtk_window_is_active(GTK_WINDOW(m_widget));
@@ -112,7 +116,9 @@ Result<MonitorGeometry> primary_monitor() {
 
 // On X11 the window manager draws the frame outside the size the window asks for, and moving a
 // window places that frame's corner; the frame is unknown until the window is mapped.
-FrameExtents frame_extents(Decorations) { return {}; }
+FrameExtents frame_extents(Decorations) {
+    return {};
+}
 
 Result<std::unique_ptr<Window>> create_window(WindowSpec const& spec, WindowListener& listener) {
     return std::make_unique<GtkTopLevel>(spec, listener);

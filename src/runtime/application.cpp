@@ -1,0 +1,271 @@
+#include "runtime/application.h"
+
+#include "bridge/names.h"
+#include "config/fatal.h"
+#include "platform/system.h"
+#include "runtime/source_position.h"
+#include "runtime/window_placement.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace velmora::runtime {
+namespace {
+
+constexpr char SETUP_FAILED[] = "Failed to setup app: ";
+constexpr char SETUP_HOOK_FAILED[] = "error encountered during setup hook: ";
+constexpr int FATAL_EXIT_CODE = 101;
+
+std::string page_address(config::WindowUrl const& url) {
+    if (auto const* external = std::get_if<config::ExternalUrl>(&url)) {
+        return external->url.href();
+    }
+    return std::string(bridge::names::LOCAL_ASSET_SCHEME) + "://localhost/" +
+           std::get<config::LocalPage>(url).path;
+}
+
+// The web engine's own threads and static objects are not torn down: the process ends here.
+[[noreturn]] void end_process(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+} // namespace
+
+App::App(AppParts parts)
+    : m_invoke_key(std::move(parts.invoke_key)), m_bridge_script(std::move(parts.bridge_script)),
+      m_plugins(std::move(parts.plugins)), m_setup(std::move(parts.setup)),
+      m_window_event_handlers(std::move(parts.window_event_handlers)),
+      m_compiled(std::move(parts.compiled)), m_backend(std::move(parts.backend)),
+      m_tasks(std::max(2u, std::thread::hardware_concurrency())), m_loop(std::move(parts.loop)) {
+}
+
+App::~App() {
+    // Windows and icons go before the loop they belong to.
+    m_tray_icons.clear();
+    m_windows.clear();
+}
+
+Result<void> App::initialize_plugins() {
+    std::scoped_lock lock(m_plugins_lock);
+    auto const registered = m_plugins.size();
+    for (auto& plugin : make_core_plugins()) {
+        if (auto started = initialize(*plugin); !started) {
+            return started;
+        }
+        m_plugins.push_back(std::move(plugin));
+    }
+    for (std::size_t i = 0; i < registered; ++i) {
+        if (auto started = initialize(*m_plugins[i]); !started) {
+            return started;
+        }
+    }
+    return {};
+}
+
+Result<void> App::initialize(Plugin& plugin) {
+    if (auto started = plugin.initialize(*this); !started) {
+        return make_error("failed to initialize plugin `" + std::string(plugin.name()) +
+                          "`: " + started.error().message);
+    }
+    return {};
+}
+
+void App::run() {
+    int const code = m_loop->run([this] {
+        try {
+            ready();
+        } catch (config::FatalStop const&) {
+            end_process(FATAL_EXIT_CODE);
+        }
+    });
+    cleanup();
+    end_process(code);
+}
+
+void App::ready() {
+    for (auto const& definition : m_compiled.description.windows) {
+        if (!definition.create) {
+            continue;
+        }
+        if (auto created = create_window(definition); !created) {
+            config::fatal(here(), SETUP_FAILED + created.error().message);
+        }
+    }
+    if (m_compiled.assets) {
+        m_compiled.assets->prepare();
+    }
+    if (auto setup = std::exchange(m_setup, nullptr)) {
+        if (auto done = setup(*this); !done) {
+            config::fatal(here(),
+                          std::string(SETUP_FAILED) + SETUP_HOOK_FAILED + done.error().message);
+        }
+    }
+}
+
+void App::cleanup() {
+    m_tray_icons.clear();
+    for (auto const& window : m_windows) {
+        if (auto* native = window->native()) {
+            native->hide();
+        }
+    }
+}
+
+DispatchOutcome App::dispatch(std::string_view plugin, Invocation& call) {
+    std::scoped_lock lock(m_plugins_lock);
+    for (auto const& candidate : m_plugins) {
+        if (candidate->name() == plugin) {
+            return candidate->handle(call) ? DispatchOutcome::Handled
+                                           : DispatchOutcome::CommandNotFound;
+        }
+    }
+    return DispatchOutcome::PluginNotFound;
+}
+
+std::optional<platform::RgbaImage> const& App::default_window_icon() const {
+    return m_compiled.default_window_icon;
+}
+
+std::shared_ptr<Window> App::window(std::string_view label) const {
+    for (auto const& window : m_windows) {
+        if (window->label() == label) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+Result<std::filesystem::path>
+App::web_view_data_folder(config::WindowDefinition const& definition) const {
+    std::filesystem::path folder;
+    if (definition.data_directory) {
+        folder = *definition.data_directory;
+    } else {
+        auto data_home = m_backend.local_data_folder();
+        if (!data_home) {
+            return std::unexpected(data_home.error());
+        }
+        folder = *data_home / m_compiled.description.identifier;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return make_error("failed to create the web view data folder " + folder.string() + ": " +
+                          platform::os_error_text(error.value()));
+    }
+    return folder;
+}
+
+std::vector<platform::StartupScript> App::startup_scripts(std::string const&) const {
+    // The bridge script runs in the main frame; the rest of the bridge's scripts join it here.
+    return {{m_bridge_script, platform::InjectInto::MainFrame}};
+}
+
+Result<std::shared_ptr<Window>> App::create_window(config::WindowDefinition const& definition) {
+    if (window(definition.label)) {
+        return make_error("a window labelled `" + definition.label + "` already exists");
+    }
+    auto folder = web_view_data_folder(definition);
+    if (!folder) {
+        return std::unexpected(folder.error());
+    }
+    auto monitor = m_backend.primary_monitor();
+    if (!monitor) {
+        return std::unexpected(monitor.error());
+    }
+    auto const decorations =
+        definition.decorations ? platform::Decorations::Yes : platform::Decorations::No;
+    auto const spec = window_spec(definition, *monitor, m_backend.frame_extents(decorations));
+
+    auto window = std::make_shared<Window>(*this, definition.label);
+    auto native = m_backend.create_window(spec, *window);
+    if (!native) {
+        return std::unexpected(native.error());
+    }
+    window->attach(std::move(*native));
+    auto web_view = m_backend.create_web_view(
+        *window->native(), platform::WebViewSpec{
+                               .data_folder = std::move(*folder),
+                               .startup_scripts = startup_scripts(definition.label),
+                               .protocols = {},
+                               .on_message = nullptr,
+                               .url = page_address(definition.url),
+                           });
+    if (!web_view) {
+        return std::unexpected(web_view.error());
+    }
+    window->attach(std::move(*web_view));
+    m_windows.push_back(window);
+    if (definition.visible) {
+        window->native()->show();
+        if (definition.focus) {
+            window->native()->focus();
+        }
+    }
+    return window;
+}
+
+void App::deliver_window_event(Window& window, WindowEvent const& event) {
+    // The runtime's own listener. Pages are offered a close here as "velmora://close-requested"
+    // once the bridge carries events; then the application-wide handlers see the event.
+    auto const handlers = m_window_event_handlers;
+    for (auto const& handler : handlers) {
+        handler(window, event);
+    }
+}
+
+void App::forget_window(Window& window) {
+    {
+        std::scoped_lock lock(m_plugins_lock);
+        for (auto const& plugin : m_plugins) {
+            plugin->on_window_destroyed(window.label());
+        }
+    }
+    // Released from the queue: the back end is still inside the window's destruction.
+    (void)m_loop->post([this, gone = window.shared_from_this()] { std::erase(m_windows, gone); });
+}
+
+void App::deliver_menu_event(std::string id) {
+    (void)m_loop->post([this, id = std::move(id)] {
+        auto const handlers = m_menu_handlers;
+        for (auto const& handler : handlers) {
+            handler(*this, MenuEvent{id});
+        }
+    });
+}
+
+void App::add_menu_handler(MenuEventHandler handler) {
+    m_menu_handlers.push_back(std::move(handler));
+}
+
+void App::add_tray_icon(std::shared_ptr<TrayIcon> icon) {
+    m_tray_icons.push_back(std::move(icon));
+}
+
+config::AppDescription const& App::description() const {
+    return m_compiled.description;
+}
+
+config::PackageDetails const& App::package() const {
+    return m_compiled.package;
+}
+
+void App::spawn(std::function<void()> task) {
+    m_tasks.spawn(std::move(task));
+}
+
+Result<std::shared_ptr<Channel>> App::channel(nlohmann::json const& value, std::string const&) {
+    // Channels arrive with the bridge; until then every value is refused as the bridge would
+    // refuse a malformed one.
+    return make_error("invalid channel value `" + value.dump() + "`, expected a string in the `" +
+                      bridge::names::CHANNEL_ARGUMENT_PREFIX + "ID` format");
+}
+
+Result<void> request_exit(App& app, int code) {
+    return app.loop().request_exit(code);
+}
+
+} // namespace velmora::runtime
