@@ -1,0 +1,89 @@
+#include "runtime/window_placement.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::runtime {
+namespace {
+
+config::WindowDefinition main_window() {
+    config::WindowDefinition main;
+    main.title = "Velmora 坐席工作台";
+    main.width = 1280;
+    main.height = 860;
+    main.min_width = 960;
+    main.min_height = 640;
+    main.center = true;
+    return main;
+}
+
+TEST(WindowPlacement, ScalesLogicalSizesAndCentresInTheWorkArea) {
+    struct Case {
+        char const* name;
+        platform::MonitorGeometry monitor;
+        platform::FrameExtents frame;
+        platform::PixelSize inner, minimum;
+        platform::PixelRect outer;
+    };
+    Case const cases[] = {
+        {"96 DPI", {1.0, {0, 0, 1920, 1040}}, {}, {1280, 860}, {960, 640}, {320, 90, 1280, 860}},
+        {"144 DPI",
+         {1.5, {0, 0, 2880, 1580}},
+         {},
+         {1920, 1290},
+         {1440, 960},
+         {480, 145, 1920, 1290}},
+        {"work area below a top panel",
+         {1.0, {100, 32, 1920, 1048}},
+         {},
+         {1280, 860},
+         {960, 640},
+         {420, 126, 1280, 860}},
+        {"with a frame",
+         {1.0, {0, 0, 1920, 1040}},
+         {8, 8, 31, 8},
+         {1280, 860},
+         {960, 640},
+         {312, 70, 1296, 899}},
+        {"larger than the work area",
+         {1.0, {0, 0, 1024, 768}},
+         {},
+         {1280, 860},
+         {960, 640},
+         {-128, -46, 1280, 860}},
+        {"odd remainder",
+         {1.25, {0, 0, 1365, 767}},
+         {},
+         {1600, 1075},
+         {1200, 800},
+         {-117, -154, 1600, 1075}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const spec = window_spec(main_window(), c.monitor, c.frame);
+        EXPECT_EQ(spec.title, "Velmora 坐席工作台");
+        EXPECT_EQ(spec.inner_size, c.inner);
+        EXPECT_EQ(spec.min_inner_size, c.minimum);
+        EXPECT_EQ(spec.outer, c.outer);
+    }
+}
+
+TEST(WindowPlacement, RoundsAndClampsPixelSizes) {
+    auto definition = main_window();
+    definition.width = 100.4;
+    definition.height = -5;
+    definition.min_width.reset();
+    definition.min_height.reset();
+    definition.center = false;
+    auto spec = window_spec(definition, {1.0, {}}, {});
+    EXPECT_EQ(spec.inner_size, (platform::PixelSize{100, 0}));
+    EXPECT_FALSE(spec.min_inner_size);
+    EXPECT_FALSE(spec.outer);
+
+    definition.width = 1e12;
+    definition.height = 100.5;
+    spec = window_spec(definition, {1.0, {}}, {});
+    EXPECT_EQ(spec.inner_size, (platform::PixelSize{4294967295u, 101}));
+}
+
+} // namespace
+} // namespace velmora::runtime
