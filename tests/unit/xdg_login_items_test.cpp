@@ -87,6 +87,16 @@ std::map<std::string, std::string> read_entry_group(std::string const& file) {
 
 // Splits an unescaped Exec value into the program and its arguments: words separated by blanks,
 // double quotes around a word with \" \` \$ \\ inside them, and %% for a literal percent sign.
+// Any other '%' starts a field code, which the desktop would replace: the test fails on it.
+char percent_sign(std::string_view exec, std::size_t& at) {
+    if (at + 1 < exec.size() && exec[at + 1] == '%') {
+        ++at;
+    } else {
+        ADD_FAILURE() << "a field code in the Exec value at " << at << ": " << exec;
+    }
+    return '%';
+}
+
 std::vector<std::string> split_exec(std::string_view exec) {
     std::vector<std::string> words;
     std::optional<std::string> word;
@@ -99,8 +109,8 @@ std::vector<std::string> split_exec(std::string_view exec) {
             } else if (c == '\\' && i + 1 < exec.size() &&
                        std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
                 *word += exec[++i];
-            } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
-                *word += exec[++i];
+            } else if (c == '%') {
+                *word += percent_sign(exec, i);
             } else {
                 *word += c;
             }
@@ -111,8 +121,8 @@ std::vector<std::string> split_exec(std::string_view exec) {
         } else if (c == '"') {
             quoted = true;
             word = word.value_or("");
-        } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
-            word = word.value_or("") + exec[++i];
+        } else if (c == '%') {
+            word = word.value_or("") + percent_sign(exec, i);
         } else {
             word = word.value_or("") + c;
         }
