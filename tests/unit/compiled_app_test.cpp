@@ -21,7 +21,10 @@ TEST(CompiledApp, HoldsEveryMember) {
     EXPECT_EQ(app.package.name, app.description.product_name);
     EXPECT_EQ(app.package.version, (SemanticVersion{0, 1, 0, {}, {}}));
     EXPECT_EQ(app.package.package_name, "pellamo-seat");
-    EXPECT_NE(app.permissions, nullptr);
+    ASSERT_NE(app.permissions, nullptr);
+    EXPECT_EQ(app.permissions->allowed_table().size(), 115u);
+    EXPECT_EQ(app.permissions->catalogue().size(), 12u);
+    EXPECT_TRUE(app.permissions->resolve_command_access("plugin:window|show", "main", "main", LocalOrigin{}).grants);
     EXPECT_EQ(app.assets.get(), given_assets);
 }
 
