@@ -1,6 +1,8 @@
 #include "config/compiled_app.h"
 
 #include "config/default_window_icon.h"
+#include "config/fatal.h"
+#include "config/permission/permission_catalogue.h"
 #include "embedded/autostart_api.js.h"
 #include "embedded/core_api.js.h"
 #include "embedded/notification_api.js.h"
@@ -19,7 +21,8 @@ CompiledApp build_compiled_app(std::unique_ptr<AssetTable> assets) {
     auto description = make_app_description();
     auto default_window_icon = load_default_window_icon();
     auto package = make_package_details(description.product_name);
-    auto permissions = std::make_unique<PermissionAuthority>();
+    auto catalogue = build_permission_catalogue();
+    auto permissions = expect_constant(build_permission_authority(std::move(catalogue)));
     return CompiledApp{
         .description = std::move(description),
         .package = std::move(package),

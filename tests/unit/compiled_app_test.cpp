@@ -11,7 +11,7 @@ namespace velmora::config {
 namespace {
 
 TEST(CompiledApp, HoldsEveryMember) {
-    auto assets = std::make_unique<test::EmptyAssetTable>();
+    auto assets = std::make_unique<testing::FakeAssetTable>();
     auto const* const given_assets = assets.get();
     auto const app = build_compiled_app(std::move(assets));
 
@@ -21,12 +21,15 @@ TEST(CompiledApp, HoldsEveryMember) {
     EXPECT_EQ(app.package.name, app.description.product_name);
     EXPECT_EQ(app.package.version, (SemanticVersion{0, 1, 0, {}, {}}));
     EXPECT_EQ(app.package.package_name, "pellamo-seat");
-    EXPECT_NE(app.permissions, nullptr);
+    ASSERT_NE(app.permissions, nullptr);
+    EXPECT_EQ(app.permissions->allowed_table().size(), 115u);
+    EXPECT_EQ(app.permissions->catalogue().size(), 12u);
+    EXPECT_TRUE(app.permissions->resolve_command_access("plugin:window|show", "main", "main", LocalOrigin{}).grants);
     EXPECT_EQ(app.assets.get(), given_assets);
 }
 
 TEST(CompiledApp, CarriesTheThreeScriptApiTextsInOrder) {
-    auto const app = build_compiled_app(std::make_unique<test::EmptyAssetTable>());
+    auto const app = build_compiled_app(std::make_unique<testing::FakeAssetTable>());
     ASSERT_TRUE(app.script_api_texts.has_value());
     auto const& texts = *app.script_api_texts;
     ASSERT_EQ(texts.size(), 3u);
