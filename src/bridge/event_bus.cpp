@@ -97,7 +97,7 @@ void EventBus::forget_webview(std::string_view webview_label) {
 }
 
 void EventBus::deliver(std::string const& event, nlohmann::json const& payload,
-                       std::string_view only_webview) {
+                       std::optional<std::string_view> only_webview) {
     std::map<std::string, std::vector<std::uint32_t>> ids_by_webview;
     {
         std::scoped_lock guard(m_lock);

@@ -42,7 +42,7 @@ class EventBus {
         std::uint32_t id;
     };
     void deliver(std::string const& event, nlohmann::json const& payload,
-                 std::string_view only_webview);
+                 std::optional<std::string_view> only_webview);
 
     PageScripts& m_pages;
     std::mutex m_lock;
