@@ -19,14 +19,15 @@ public:
     // Called once when the event loop is ready.
     virtual void prepare() = 0;
     // Decompressed bytes of the asset stored under exactly this path, or nothing.
-    virtual std::optional<std::vector<std::uint8_t>> get(std::string_view path) const = 0;
+    [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>>
+    get(std::string_view path) const = 0;
     // Number of entries, known before the first is yielded.
-    virtual std::size_t entry_count() const = 0;
+    [[nodiscard]] virtual std::size_t entry_count() const = 0;
     // Every entry as (path, stored compressed bytes), in table order.
     virtual void entries(
         std::function<void(std::string_view, std::span<std::uint8_t const>)> const& yield) const = 0;
     // The global hashes, then those of this page.
-    virtual std::vector<std::string> page_hashes(std::string_view path) const = 0;
+    [[nodiscard]] virtual std::vector<std::string> page_hashes(std::string_view path) const = 0;
 };
 
 } // namespace velmora::config

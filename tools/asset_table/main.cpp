@@ -1,0 +1,108 @@
+// velmora-asset-gen OUTPUT.cpp: compresses the embedded local page and writes the asset table's
+// static data as C++ source. Any failure fails the build.
+
+#include "hash_builder.h"
+#include "source_writer.h"
+#include "stream_header.h"
+
+#include <brotli/encode.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using velmora::make_error;
+using velmora::Result;
+using namespace velmora::asset_gen;
+
+constexpr std::string_view INDEX_PAGE =
+    "<!doctype html><meta charset=\"utf-8\"><title>Velmora 坐席工作台</title>\n";
+
+struct Page {
+    std::string_view path;
+    std::string_view content;
+};
+
+constexpr std::array PAGES{Page{"/index.html", INDEX_PAGE}};
+
+// The best quality keeps a page this small in one final meta-block.
+Result<std::vector<std::uint8_t>> compress(std::string_view content) {
+    std::vector<std::uint8_t> stream(BrotliEncoderMaxCompressedSize(content.size()));
+    std::size_t size = stream.size();
+    if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                              content.size(), reinterpret_cast<std::uint8_t const*>(content.data()),
+                              &size, stream.data()) == BROTLI_FALSE) {
+        return make_error("Brotli compression failed");
+    }
+    stream.resize(size);
+    return stream;
+}
+
+Result<StoredAsset> store(Page const& page) {
+    auto stream = compress(page.content);
+    if (!stream) {
+        return std::unexpected(stream.error());
+    }
+    if (auto const checked = check_single_final_meta_block(*stream, page.content.size());
+        !checked) {
+        return make_error(std::string(page.path) + ": " + checked.error().message);
+    }
+    return StoredAsset{std::string(page.path), std::move(*stream)};
+}
+
+// Written beside the output and renamed, so a failed run leaves no half-written source.
+Result<void> write_file(std::filesystem::path const& output, std::string const& text) {
+    std::filesystem::path temporary = output;
+    temporary += ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file.flush()) {
+            return make_error("cannot write " + temporary.string());
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, output, error);
+    if (error) {
+        return make_error("cannot rename " + temporary.string() + ": " + error.message());
+    }
+    return {};
+}
+
+Result<void> generate(std::filesystem::path const& output) {
+    std::vector<StoredAsset> assets;
+    std::vector<std::string_view> paths;
+    for (Page const& page : PAGES) {
+        auto asset = store(page);
+        if (!asset) {
+            return std::unexpected(asset.error());
+        }
+        assets.push_back(std::move(*asset));
+        paths.push_back(page.path);
+    }
+    auto const hash = build_perfect_hash(paths);
+    if (!hash) {
+        return make_error("no perfect hash found for the asset paths");
+    }
+    return write_file(output, write_asset_source(*hash, assets));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: velmora-asset-gen OUTPUT.cpp\n", stderr);
+        return 2;
+    }
+    if (auto const generated = generate(argv[1]); !generated) {
+        std::fprintf(stderr, "velmora-asset-gen: %s\n", generated.error().message.c_str());
+        return 1;
+    }
+    return 0;
+}
