@@ -10,7 +10,7 @@ constexpr std::size_t JSON_PARSE_THRESHOLD = 10240;
 // Past this the escaped literal would exceed what a script string may hold.
 constexpr std::size_t MAX_LITERAL_LENGTH = (std::size_t{1} << 30) - 2;
 
-ProtocolResponse with_cors(ProtocolResponse response) {
+ProtocolAnswer with_cors(ProtocolAnswer response) {
     response.headers.push_back({"Access-Control-Allow-Origin", "*"});
     response.headers.push_back({"Access-Control-Expose-Headers", names::RESPONSE_HEADER});
     return response;
@@ -22,22 +22,22 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) {
 
 } // namespace
 
-ProtocolResponse options_response() {
+ProtocolAnswer options_response() {
     return with_cors(
         {.status = 200, .headers = {{"Access-Control-Allow-Headers", "*"}}, .body = {}});
 }
 
-ProtocolResponse method_not_allowed_response() {
+ProtocolAnswer method_not_allowed_response() {
     return plain_text_response(405, "only POST and OPTIONS are allowed");
 }
 
-ProtocolResponse plain_text_response(int status, std::string_view text) {
+ProtocolAnswer plain_text_response(std::uint16_t status, std::string_view text) {
     return with_cors(
         {.status = status, .headers = {{"Content-Type", "text/plain"}}, .body = bytes_of(text)});
 }
 
-ProtocolResponse invoke_response(runtime::InvokeAnswer const& answer) {
-    ProtocolResponse response{.status = 200, .headers = {}, .body = {}};
+ProtocolAnswer invoke_response(runtime::InvokeAnswer const& answer) {
+    ProtocolAnswer response{.status = 200, .headers = {}, .body = {}};
     if (!answer) {
         response.headers = {{names::RESPONSE_HEADER, "error"},
                             {"Content-Type", "application/json"}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/protocol_answer.h"
 #include "bridge/protocol_message.h"
 #include "runtime/plugin.h"
 
@@ -10,10 +11,10 @@
 namespace velmora::bridge {
 
 // Answers of the request protocol. Every one carries the CORS headers that let the page read it.
-ProtocolResponse options_response();
-ProtocolResponse method_not_allowed_response();
-ProtocolResponse plain_text_response(int status, std::string_view text);
-ProtocolResponse invoke_response(runtime::InvokeAnswer const& answer);
+ProtocolAnswer options_response();
+ProtocolAnswer method_not_allowed_response();
+ProtocolAnswer plain_text_response(std::uint16_t status, std::string_view text);
+ProtocolAnswer invoke_response(runtime::InvokeAnswer const& answer);
 
 // "runCallback"(id, value) with the value given as JSON text; large objects and arrays go
 // through JSON.parse so the page does not evaluate them as literals.

@@ -98,8 +98,8 @@ Result<runtime::InvokeBody> read_body(std::string const& type,
 
 std::map<std::string, std::string> lower_cased(Headers const& headers) {
     std::map<std::string, std::string> result;
-    for (auto const& header : headers) {
-        result.emplace(ascii_lowercase(header.name), header.value);
+    for (auto const& [name, value] : headers) {
+        result.emplace(ascii_lowercase(name), value);
     }
     return result;
 }

@@ -18,9 +18,9 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 } // namespace
 
 std::optional<std::string_view> find_header(Headers const& headers, std::string_view name) {
-    for (auto const& header : headers) {
-        if (equal_ignoring_case(header.name, name)) {
-            return header.value;
+    for (auto const& [header, value] : headers) {
+        if (equal_ignoring_case(header, name)) {
+            return value;
         }
     }
     return std::nullopt;

@@ -4,16 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora::bridge {
 
-struct Header {
-    std::string name;
-    std::string value;
-    bool operator==(Header const&) const = default;
-};
-using Headers = std::vector<Header>;
+// Header names and values in the order they were sent.
+using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // The value of the first header with this name, compared without regard to ASCII case.
 std::optional<std::string_view> find_header(Headers const& headers, std::string_view name);
@@ -22,12 +19,6 @@ std::optional<std::string_view> find_header(Headers const& headers, std::string_
 struct ProtocolRequest {
     std::string method;
     std::string uri;
-    Headers headers;
-    std::vector<std::uint8_t> body;
-};
-
-struct ProtocolResponse {
-    int status = 200;
     Headers headers;
     std::vector<std::uint8_t> body;
 };

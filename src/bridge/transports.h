@@ -3,6 +3,7 @@
 #include "bridge/channel_data_store.h"
 #include "bridge/dispatcher.h"
 #include "bridge/page_scripts.h"
+#include "bridge/protocol_answer.h"
 #include "bridge/protocol_message.h"
 
 #include <functional>
@@ -11,7 +12,7 @@
 
 namespace velmora::bridge {
 
-using FinishRequest = std::function<void(ProtocolResponse)>;
+using FinishRequest = std::function<void(ProtocolAnswer)>;
 
 // The request protocol: answers OPTIONS and refuses other methods itself, reads a POST and hands
 // it to the dispatcher, whose answer finishes the request (a wrong key leaves it unanswered).

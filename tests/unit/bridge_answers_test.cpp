@@ -6,12 +6,12 @@
 namespace velmora::bridge {
 namespace {
 
-std::string header(ProtocolResponse const& response, std::string_view name) {
+std::string header(ProtocolAnswer const& response, std::string_view name) {
     auto value = find_header(response.headers, name);
     return value ? std::string(*value) : "<absent>";
 }
 
-std::string body(ProtocolResponse const& response) {
+std::string body(ProtocolAnswer const& response) {
     return {response.body.begin(), response.body.end()};
 }
 

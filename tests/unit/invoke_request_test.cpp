@@ -21,9 +21,9 @@ ProtocolRequest valid_post() {
 
 ProtocolRequest with_header(std::string name, std::optional<std::string> value) {
     auto request = valid_post();
-    std::erase_if(request.headers, [&](Header const& h) { return h.name == name; });
+    std::erase_if(request.headers, [&](auto const& h) { return h.first == name; });
     if (value) {
-        request.headers.push_back({name, *value});
+        request.headers.emplace_back(name, *value);
     }
     return request;
 }
@@ -65,11 +65,11 @@ TEST(InvokeRequest, ReportsTheFirstFailureInOrder) {
     };
     // The invoke key is checked before the origin, and the origin before the callback.
     auto both = with_header("Origin", std::nullopt);
-    std::erase_if(both.headers, [](Header const& h) { return h.name == "Velmora-Invoke-Key"; });
+    std::erase_if(both.headers, [](auto const& h) { return h.first == "Velmora-Invoke-Key"; });
     cases.push_back({both, "missing Velmora-Invoke-Key header"});
     auto origin_first = with_header("Origin", std::nullopt);
     std::erase_if(origin_first.headers,
-                  [](Header const& h) { return h.name == "Velmora-Callback"; });
+                  [](auto const& h) { return h.first == "Velmora-Callback"; });
     cases.push_back({origin_first, "missing Origin header"});
 
     for (auto const& [request, message] : cases) {
