@@ -19,6 +19,11 @@ for package in "${PACKAGES[@]}"; do
   fi
 done
 
+# The page scripts' unit tests run under Node.js; any recent node on PATH serves.
+if ! command -v node >/dev/null 2>&1; then
+  missing+=(nodejs)
+fi
+
 if ((${#missing[@]} == 0)); then
   exit 0
 fi

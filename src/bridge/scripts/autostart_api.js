@@ -1,1 +1,1 @@
-
+(function(){if(!window.velmora){return}const invoke=(cmd)=>window.velmora.core.invoke(cmd);Object.defineProperty(window.velmora,"autostart",{value:{async enable(){await invoke("plugin:autostart|enable")},async disable(){await invoke("plugin:autostart|disable")},async isEnabled(){return await invoke("plugin:autostart|is_enabled")}},enumerable:true,writable:false,configurable:false})})();

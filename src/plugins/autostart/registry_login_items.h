@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/login_items.h"
+#include "platform/registry.h"
+
+#include <cstdint>
+#include <string>
+
+namespace velmora::plugins::autostart {
+
+inline constexpr char RUN_KEY[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr char STARTUP_APPROVED_RUN_KEY[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+
+// The entry as a string value under a "Run" key and Explorer's switch for it under the matching
+// "StartupApproved" key: written under HKEY_LOCAL_MACHINE when the process may write there and
+// under HKEY_CURRENT_USER otherwise; read and deleted under both. Takes no lock: concurrent calls
+// may interleave their registry steps. Any thread.
+class RegistryLoginItems final : public platform::LoginItems {
+  public:
+    // The registry must outlive the store.
+    RegistryLoginItems(platform::Registry& registry, platform::StartAtLoginEntry entry);
+
+    [[nodiscard]] Result<void> enable() override;
+    [[nodiscard]] Result<void> disable() override;
+    [[nodiscard]] Result<bool> is_enabled() override;
+
+  private:
+    platform::Win32Status write_at(platform::RegistryRoot root);
+    platform::Win32Status delete_at(platform::RegistryRoot root);
+    platform::RegistryResult<bool> run_value_present(platform::RegistryRoot root);
+    platform::RegistryResult<bool> startup_approved_allows(platform::RegistryRoot root);
+    Error error_for(platform::Win32Status status) const;
+
+    platform::Registry& m_registry;
+    platform::StartAtLoginEntry m_entry;
+};
+
+// The Run value's text: the path in double quotes, so that Windows cannot take a prefix of a path
+// with blanks for the program, then one blank and the arguments joined by blanks.
+std::string run_value_text(platform::StartAtLoginEntry const& entry);
+
+// HRESULT_FROM_WIN32 as the signed number that error texts show.
+std::int32_t hresult_from_win32(platform::Win32Status status);
+
+} // namespace velmora::plugins::autostart

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "runtime/plugin.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace velmora::testing {
+
+// An application context whose spawned tasks wait in a queue until the test runs them, so a test
+// can tell an answer given by the task from one given inline. Channels are not offered.
+class QueuedAppContext final : public runtime::AppContext {
+  public:
+    QueuedAppContext();
+
+    config::AppDescription const& description() const override { return m_description; }
+    config::PackageDetails const& package() const override { return m_package; }
+    void spawn(std::function<void()> task) override;
+    [[nodiscard]] Result<std::shared_ptr<runtime::Channel>>
+    channel(nlohmann::json const& value, std::string const& webview_label) override;
+
+    std::size_t pending_tasks() const;
+    // Runs the queued tasks, each on a thread of its own, and waits for them all.
+    void run_tasks();
+
+  private:
+    config::AppDescription m_description;
+    config::PackageDetails m_package;
+    mutable std::mutex m_mutex;
+    std::vector<std::function<void()>> m_tasks;
+};
+
+// Keeps the answers it is given. Thread-safe.
+class RecordingResponder final : public runtime::Responder {
+  public:
+    void respond(runtime::InvokeAnswer answer) override;
+    std::vector<runtime::InvokeAnswer> answers() const;
+
+  private:
+    mutable std::mutex m_mutex;
+    std::vector<runtime::InvokeAnswer> m_answers;
+};
+
+} // namespace velmora::testing
