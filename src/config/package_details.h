@@ -14,4 +14,8 @@ struct PackageDetails {
     std::string package_name;
 };
 
+// This system's package details under the given product name; the compiled-in version text that
+// does not parse is a fatal report. Start-up thread.
+PackageDetails make_package_details(std::string name);
+
 } // namespace velmora::config
