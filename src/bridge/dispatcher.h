@@ -1,0 +1,49 @@
+#pragma once
+
+#include "bridge/invoke_request.h"
+#include "bridge/origin.h"
+#include "runtime/plugin.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora::bridge {
+
+// The window and web view that show the calling page.
+struct CallSite {
+    std::string window_label;
+    std::string webview_label;
+};
+
+struct AccessDecision {
+    bool admitted = false;
+    bool app_manifest_flag = false;
+};
+
+// Asks the permission tables; resolves the command and reads the manifest flag in one step.
+using AccessCheck = std::function<AccessDecision(std::string const& command, CallSite const&,
+                                                 OriginKind, config::Url const& page_url)>;
+
+// Handles one call the same way for both transports: origin, invoke key, permission gate,
+// dispatch to the plugin of that name. Any thread; plugins are fixed once the app is built.
+class Dispatcher {
+  public:
+    Dispatcher(std::string invoke_key, config::Url local_origin, AccessCheck access,
+               std::vector<runtime::Plugin*> plugins);
+
+    void dispatch(InvokeRequest request, CallSite const& site,
+                  std::shared_ptr<runtime::Responder> responder) const;
+
+  private:
+    bool key_matches(std::string const& key) const;
+    runtime::Plugin* find_plugin(std::string_view name) const;
+
+    std::string m_invoke_key;
+    config::Url m_local_origin;
+    AccessCheck m_access;
+    std::vector<runtime::Plugin*> m_plugins;
+};
+
+} // namespace velmora::bridge

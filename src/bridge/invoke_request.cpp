@@ -1,0 +1,146 @@
+#include "bridge/invoke_request.h"
+
+#include "bridge/decimal.h"
+#include "bridge/json_reading.h"
+#include "bridge/media_type.h"
+#include "bridge/names.h"
+#include "bridge/percent_decoding.h"
+
+#include <algorithm>
+
+namespace velmora::bridge {
+namespace {
+
+constexpr char OCTET_STREAM[] = "application/octet-stream";
+constexpr char JSON[] = "application/json";
+
+// The request path without its leading "/" and without query or fragment.
+std::string_view request_path(std::string_view uri) {
+    if (auto scheme_end = uri.find("://"); scheme_end != std::string_view::npos) {
+        uri.remove_prefix(scheme_end + 3);
+        auto path_start = uri.find('/');
+        uri = path_start == std::string_view::npos ? std::string_view{} : uri.substr(path_start);
+    }
+    uri = uri.substr(0, uri.find_first_of("?#"));
+    if (uri.starts_with('/')) {
+        uri.remove_prefix(1);
+    }
+    return uri;
+}
+
+Result<std::string> content_type(Headers const& headers) {
+    auto value = find_header(headers, "Content-Type");
+    if (!value || !is_visible_ascii(*value)) {
+        return OCTET_STREAM;
+    }
+    auto essence = media_type_essence(*value);
+    if (!essence) {
+        return make_error("unknown content type");
+    }
+    return *essence;
+}
+
+Result<std::string> text_header(Headers const& headers, std::string_view name) {
+    auto value = find_header(headers, name);
+    if (!value) {
+        return make_error("missing " + std::string(name) + " header");
+    }
+    if (!is_visible_ascii(*value)) {
+        return make_error(std::string(name) + " header value must be a string");
+    }
+    return std::string(*value);
+}
+
+Result<config::Url> origin_url(Headers const& headers) {
+    auto value = find_header(headers, "Origin");
+    if (!value) {
+        return make_error("missing Origin header");
+    }
+    if (!is_visible_ascii(*value)) {
+        return make_error("Origin header value must be a string");
+    }
+    auto url = config::Url::parse(*value);
+    if (!url) {
+        return make_error("Origin header is not a valid URL");
+    }
+    return *url;
+}
+
+Result<std::uint32_t> id_header(Headers const& headers, std::string_view name) {
+    auto text = text_header(headers, name);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    auto id = parse_u32_decimal(*text);
+    if (!id) {
+        return make_error(std::string(name) + " header value must be a numeric string");
+    }
+    return *id;
+}
+
+Result<runtime::InvokeBody> read_body(std::string const& type,
+                                      std::vector<std::uint8_t> const& body) {
+    if (type == OCTET_STREAM) {
+        return runtime::InvokeBody{body};
+    }
+    if (type == JSON) {
+        if (body.empty()) {
+            return runtime::InvokeBody{nlohmann::json::object()};
+        }
+        auto value = parse_json({reinterpret_cast<char const*>(body.data()), body.size()});
+        if (!value) {
+            return std::unexpected(value.error());
+        }
+        return runtime::InvokeBody{std::move(*value)};
+    }
+    return make_error("content type " + type + " is not implemented");
+}
+
+std::map<std::string, std::string> lower_cased(Headers const& headers) {
+    std::map<std::string, std::string> result;
+    for (auto const& [name, value] : headers) {
+        result.emplace(ascii_lowercase(name), value);
+    }
+    return result;
+}
+
+} // namespace
+
+Result<InvokeRequest> parse_protocol_request(ProtocolRequest const& request) {
+    std::string command = percent_decode_lossy(request_path(request.uri));
+    auto type = content_type(request.headers);
+    if (!type) {
+        return std::unexpected(type.error());
+    }
+    auto key = text_header(request.headers, names::INVOKE_KEY_HEADER);
+    if (!key) {
+        return std::unexpected(key.error());
+    }
+    auto page_url = origin_url(request.headers);
+    if (!page_url) {
+        return std::unexpected(page_url.error());
+    }
+    auto callback = id_header(request.headers, names::CALLBACK_HEADER);
+    if (!callback) {
+        return std::unexpected(callback.error());
+    }
+    auto error = id_header(request.headers, names::ERROR_HEADER);
+    if (!error) {
+        return std::unexpected(error.error());
+    }
+    auto body = read_body(*type, request.body);
+    if (!body) {
+        return std::unexpected(body.error());
+    }
+    return InvokeRequest{
+        .command = std::move(command),
+        .callback = *callback,
+        .error = *error,
+        .page_url = std::move(*page_url),
+        .body = std::move(*body),
+        .headers = lower_cased(request.headers),
+        .invoke_key = std::move(*key),
+    };
+}
+
+} // namespace velmora::bridge

@@ -1,0 +1,88 @@
+(function () {
+  const osName = __TEMPLATE_os_name__;
+  const protocolScheme = __TEMPLATE_protocol_scheme__;
+  const internals = window.__VELMORA_BRIDGE__;
+  const callbacks = {};
+
+  function randomId() {
+    return window.crypto.getRandomValues(new Uint32Array(1))[0];
+  }
+
+  function convertFileSrc(filePath, protocol = 'asset') {
+    const path = encodeURIComponent(filePath);
+    // WebKitGTK serves custom schemes directly; WebView2 only serves them under http(s) hosts.
+    return osName === 'linux'
+      ? `${protocol}://localhost/${path}`
+      : `${protocolScheme}://${protocol}.localhost/${path}`;
+  }
+
+  function transformCallback(callback, once = false) {
+    let id = randomId();
+    while (id in callbacks) {
+      id = randomId();
+    }
+    callbacks[id] = (data) => {
+      if (once) {
+        delete callbacks[id];
+      }
+      return callback && callback(data);
+    };
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    delete callbacks[id];
+  }
+
+  function runCallback(id, data) {
+    const callback = callbacks[id];
+    if (callback) {
+      callback(data);
+    } else {
+      console.warn(`[velmora] no callback with id ${id}; the page may have been reloaded`);
+    }
+  }
+
+  // Calls made before "ipc" exists wait here and are retried every 50 ms.
+  const pending = [];
+  let retryTimer = null;
+  function flushPending() {
+    if (!internals.ipc) {
+      return;
+    }
+    clearInterval(retryTimer);
+    retryTimer = null;
+    pending.splice(0).forEach((send) => send());
+  }
+
+  function invoke(cmd, payload = {}, options) {
+    return new Promise((resolve, reject) => {
+      const callback = transformCallback((response) => {
+        resolve(response);
+        unregisterCallback(error);
+      }, true);
+      const error = transformCallback((reason) => {
+        reject(reason);
+        unregisterCallback(callback);
+      }, true);
+      const send = () => internals.ipc({ cmd, callback, error, payload, options });
+      if (internals.ipc) {
+        send();
+      } else {
+        pending.push(send);
+        retryTimer = retryTimer || setInterval(flushPending, 50);
+      }
+    });
+  }
+
+  for (const [name, value] of Object.entries({
+    convertFileSrc,
+    transformCallback,
+    unregisterCallback,
+    runCallback,
+    callbacks,
+    invoke,
+  })) {
+    Object.defineProperty(internals, name, { value });
+  }
+})();

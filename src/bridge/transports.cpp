@@ -1,0 +1,114 @@
+#include "bridge/transports.h"
+
+#include "bridge/answers.h"
+#include "bridge/invoke_request.h"
+#include "bridge/names.h"
+#include "bridge/page_channel.h"
+#include "bridge/posted_message.h"
+
+namespace velmora::bridge {
+namespace {
+
+class ProtocolResponder final : public runtime::Responder {
+  public:
+    explicit ProtocolResponder(FinishRequest finish) : m_finish(std::move(finish)) {}
+    void respond(runtime::InvokeAnswer answer) override { m_finish(invoke_response(answer)); }
+
+  private:
+    FinishRequest m_finish;
+};
+
+enum class ChannelUse { Allowed, Forbidden };
+
+// Answers a posted message with scripts in the calling page.
+class PostedResponder final : public runtime::Responder {
+  public:
+    PostedResponder(PostedMessage const& message, std::string webview_label, PageScripts& pages,
+                    ChannelDataStore& store)
+        : m_callback(message.callback), m_error(message.error),
+          m_webview_label(std::move(webview_label)),
+          m_channel(message.command == names::FETCH_CHANNEL_DATA_COMMAND ||
+                            message.custom_protocol_ipc_blocked
+                        ? ChannelUse::Forbidden
+                        : ChannelUse::Allowed),
+          m_pages(pages), m_store(store) {}
+
+    void respond(runtime::InvokeAnswer answer) override {
+        if (!answer) {
+            m_pages.evaluate(m_webview_label, run_callback_script(m_error, answer.error().dump()));
+            return;
+        }
+        auto const* json = std::get_if<runtime::JsonText>(&*answer);
+        bool structured =
+            json == nullptr || json->text.starts_with('{') || json->text.starts_with('[');
+        if (structured && m_channel == ChannelUse::Allowed) {
+            send_on_callback_channel(m_callback, m_webview_label, std::move(*answer), m_pages,
+                                     m_store);
+            return;
+        }
+        m_pages.evaluate(m_webview_label, run_callback_script(m_callback, json_text_of(*answer)));
+    }
+
+  private:
+    std::uint32_t m_callback;
+    std::uint32_t m_error;
+    std::string m_webview_label;
+    ChannelUse m_channel;
+    PageScripts& m_pages;
+    ChannelDataStore& m_store;
+};
+
+std::string console_error_script(std::string const& message) {
+    return "console.error(" + nlohmann::json(message).dump() + ")";
+}
+
+} // namespace
+
+void handle_ipc_request(ProtocolRequest const& request, CallSite const& site,
+                        Dispatcher const& dispatcher, FinishRequest finish) {
+    if (request.method == "OPTIONS") {
+        finish(options_response());
+        return;
+    }
+    if (request.method != "POST") {
+        finish(method_not_allowed_response());
+        return;
+    }
+    auto invoke = parse_protocol_request(request);
+    if (!invoke) {
+        finish(plain_text_response(500, invoke.error().message));
+        return;
+    }
+    dispatcher.dispatch(std::move(*invoke), site,
+                        std::make_shared<ProtocolResponder>(std::move(finish)));
+}
+
+void handle_posted_message(std::string_view text, std::string_view page_url, CallSite const& site,
+                           Dispatcher const& dispatcher, PageScripts& pages,
+                           ChannelDataStore& store) {
+    auto message = read_posted_message(text);
+    if (!message) {
+        pages.evaluate(site.webview_label, console_error_script(message.error().message));
+        return;
+    }
+    auto url = config::Url::parse(page_url);
+    if (!url) {
+        pages.evaluate(site.webview_label,
+                       console_error_script("the page address is not a valid URL"));
+        return;
+    }
+    auto responder = std::make_shared<PostedResponder>(*message, site.webview_label, pages, store);
+    dispatcher.dispatch(
+        InvokeRequest{
+            .command = std::move(message->command),
+            .callback = message->callback,
+            .error = message->error,
+            .page_url = std::move(*url),
+            .body = std::move(message->payload),
+            .headers = std::move(message->headers),
+            .invoke_key = std::move(message->invoke_key),
+        },
+        site, std::move(responder));
+}
+
+} // namespace velmora::bridge

@@ -1,0 +1,20 @@
+#include "plugins/core/channel_plugin.h"
+
+#include "bridge/channel_delivery.h"
+#include "bridge/names.h"
+
+namespace velmora::plugins {
+
+std::string_view ChannelPlugin::name() const {
+    return bridge::names::CHANNEL_PLUGIN;
+}
+
+bool ChannelPlugin::handle(runtime::Invocation& call) {
+    if (call.command != "fetch") {
+        return false;
+    }
+    call.responder->respond(bridge::fetch_channel_data(call.headers, m_store));
+    return true;
+}
+
+} // namespace velmora::plugins
