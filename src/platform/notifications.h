@@ -25,13 +25,14 @@ using ToastResponseHandler = std::function<void(ToastResponse)>;
 
 // The desktop's notification service.
 class NotificationService {
-public:
+  public:
     virtual ~NotificationService() = default;
     // The operating system's major version number. Any thread.
     virtual std::uint32_t system_major_version() const = 0;
     // Shows the toast under the application id. The error carries the system's message; then
     // no toast is shown and the handler is never called. Any thread.
-    [[nodiscard]] virtual Result<void> show(ToastDocument const& document, std::string const& app_id,
+    [[nodiscard]] virtual Result<void> show(ToastDocument const& document,
+                                            std::string const& app_id,
                                             ToastResponseHandler on_response) = 0;
 };
 

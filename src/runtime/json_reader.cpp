@@ -99,10 +99,18 @@ Result<bool> read_bool(json const& value) {
     return value.get<bool>();
 }
 
-Result<std::int32_t> read_i32(json const& value) { return read_integer<std::int32_t>(value, "i32"); }
-Result<std::int64_t> read_i64(json const& value) { return read_integer<std::int64_t>(value, "i64"); }
-Result<std::uint8_t> read_u8(json const& value) { return read_integer<std::uint8_t>(value, "u8"); }
-Result<std::uint32_t> read_u32(json const& value) { return read_integer<std::uint32_t>(value, "u32"); }
+Result<std::int32_t> read_i32(json const& value) {
+    return read_integer<std::int32_t>(value, "i32");
+}
+Result<std::int64_t> read_i64(json const& value) {
+    return read_integer<std::int64_t>(value, "i64");
+}
+Result<std::uint8_t> read_u8(json const& value) {
+    return read_integer<std::uint8_t>(value, "u8");
+}
+Result<std::uint32_t> read_u32(json const& value) {
+    return read_integer<std::uint32_t>(value, "u32");
+}
 
 Result<json::array_t const*> read_array(json const& value) {
     if (!value.is_array()) {

@@ -4,13 +4,27 @@
 
 namespace velmora::testing {
 
+void SendLog::record(std::uint32_t id) {
+    std::scoped_lock const guard(m_lock);
+    m_ids.push_back(id);
+}
+
+std::vector<std::uint32_t> SendLog::ids() const {
+    std::scoped_lock const guard(m_lock);
+    return m_ids;
+}
+
 void FakeChannel::send(nlohmann::json const& payload) {
+    if (m_log) {
+        m_log->record(m_id);
+    }
     std::scoped_lock const guard(m_lock);
     m_messages.push_back(payload);
     m_sent.notify_all();
 }
 
-void FakeChannel::close() {}
+void FakeChannel::close() {
+}
 
 std::vector<nlohmann::json> FakeChannel::messages() const {
     std::scoped_lock const guard(m_lock);
@@ -81,7 +95,7 @@ Result<std::shared_ptr<runtime::Channel>> FakeAppContext::channel(nlohmann::json
     std::scoped_lock const guard(m_lock);
     auto& channel = m_channels[id];
     if (!channel) {
-        channel = std::make_shared<FakeChannel>(id);
+        channel = std::make_shared<FakeChannel>(id, m_log);
     }
     return channel;
 }

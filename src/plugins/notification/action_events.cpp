@@ -10,7 +10,7 @@ namespace {
 // A one-shot channel from the toast's reports to the waiting thread. It closes when the last
 // sender goes, which tells the waiter that no response can come any more.
 class ResponseSlot {
-public:
+  public:
     void offer(platform::ToastResponse response) {
         std::scoped_lock const guard(m_lock);
         if (!m_response && !m_closed) {
@@ -31,7 +31,7 @@ public:
         return m_response;
     }
 
-private:
+  private:
     std::mutex m_lock;
     std::condition_variable m_ready;
     std::optional<platform::ToastResponse> m_response;
@@ -41,7 +41,7 @@ private:
 // The sending end; the copies of the response handler share one, and the last copy to go closes
 // the slot.
 class ResponseSender {
-public:
+  public:
     explicit ResponseSender(std::shared_ptr<ResponseSlot> slot) : m_slot(std::move(slot)) {}
     ~ResponseSender() { m_slot->close(); }
     ResponseSender(ResponseSender const&) = delete;
@@ -49,7 +49,7 @@ public:
 
     void send(platform::ToastResponse response) const { m_slot->offer(std::move(response)); }
 
-private:
+  private:
     std::shared_ptr<ResponseSlot> m_slot;
 };
 
@@ -82,10 +82,10 @@ void wait_for_toast_response(ToastRequest const& request, nlohmann::json const& 
                              platform::NotificationService& service) {
     auto slot = std::make_shared<ResponseSlot>();
     auto sender = std::make_shared<ResponseSender>(slot);
-    platform::ToastResponseHandler handler = [sender = std::move(sender)](
-                                                 platform::ToastResponse response) {
-        sender->send(std::move(response));
-    };
+    platform::ToastResponseHandler handler =
+        [sender = std::move(sender)](platform::ToastResponse response) {
+            sender->send(std::move(response));
+        };
     if (!show_toast(request, service, std::move(handler))) {
         return;
     }

@@ -27,12 +27,15 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     return result;
 }
 
-runtime::InvokeAnswer null_answer() { return runtime::json_answer(nullptr); }
+runtime::InvokeAnswer null_answer() {
+    return runtime::json_answer(nullptr);
+}
 
 } // namespace
 
 NotificationPlugin::NotificationPlugin(std::shared_ptr<platform::NotificationService> service)
-    : m_service(std::move(service)) {}
+    : m_service(std::move(service)) {
+}
 
 Result<void> NotificationPlugin::initialize(runtime::AppContext& app) {
     m_app = &app;
@@ -42,9 +45,9 @@ Result<void> NotificationPlugin::initialize(runtime::AppContext& app) {
 
 std::optional<runtime::PageScript> NotificationPlugin::page_script() const {
     // Subframes get no bridge internals, so the script is for the main frame only.
-    return runtime::PageScript{replace_all(embedded::notification_js, WINDOWS_PLACEHOLDER,
-                                           WINDOWS_DEFAULT),
-                               runtime::MainFrameOnly::Yes};
+    return runtime::PageScript{
+        replace_all(embedded::notification_js, WINDOWS_PLACEHOLDER, WINDOWS_DEFAULT),
+        runtime::MainFrameOnly::Yes};
 }
 
 bool NotificationPlugin::handle(runtime::Invocation& call) {
@@ -81,9 +84,9 @@ void NotificationPlugin::on_window_destroyed(std::string_view label) {
     m_state->remove_listeners_of(label);
 }
 
-void NotificationPlugin::answer_later(runtime::Invocation& call,
-                                      runtime::InvokeAnswer (NotificationPlugin::*command)(
-                                          runtime::Invocation const&)) {
+void NotificationPlugin::answer_later(
+    runtime::Invocation& call,
+    runtime::InvokeAnswer (NotificationPlugin::*command)(runtime::Invocation const&)) {
     m_app->spawn([this, command, call = std::move(call)] {
         call.responder->respond((this->*command)(call));
     });
@@ -102,7 +105,8 @@ runtime::InvokeAnswer NotificationPlugin::is_permission_granted(runtime::Invocat
 }
 
 runtime::InvokeAnswer NotificationPlugin::register_action_types(runtime::Invocation const& call) {
-    auto types = runtime::read_argument(call, "types", runtime::list_reader(read_action_type_record));
+    auto types =
+        runtime::read_argument(call, "types", runtime::list_reader(read_action_type_record));
     if (!types) {
         return runtime::error_answer(types.error().message);
     }
@@ -113,7 +117,8 @@ runtime::InvokeAnswer NotificationPlugin::register_action_types(runtime::Invocat
 runtime::InvokeAnswer NotificationPlugin::remove_active(runtime::Invocation const& call) {
     // The back end keeps no list of shown toasts, so there is nothing to remove: the ids are
     // only read.
-    auto ids = runtime::read_argument(call, "notifications", runtime::list_reader(runtime::read_i32));
+    auto ids =
+        runtime::read_argument(call, "notifications", runtime::list_reader(runtime::read_i32));
     if (!ids) {
         return runtime::error_answer(ids.error().message);
     }

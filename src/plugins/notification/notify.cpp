@@ -36,7 +36,8 @@ std::vector<ToastButton> buttons_of(NotificationPluginState const& state,
 
 } // namespace
 
-runtime::InvokeAnswer notify_toast(runtime::Invocation const& call, NotifyServices const& services) {
+runtime::InvokeAnswer notify_toast(runtime::Invocation const& call,
+                                   NotifyServices const& services) {
     auto record = runtime::read_argument(call, "options", read_notification_record);
     if (!record) {
         return runtime::error_answer(record.error().message);

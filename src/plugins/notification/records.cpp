@@ -14,7 +14,7 @@ using runtime::FieldReader;
 // Runs field reads in order into their targets and keeps the first failure; once a read has
 // failed, the later ones do not run.
 class Fields {
-public:
+  public:
     explicit Fields(json::object_t const& object) : m_reader(object) {}
 
     FieldReader const& reader() const { return m_reader; }
@@ -38,13 +38,15 @@ public:
         return value;
     }
 
-private:
+  private:
     FieldReader m_reader;
     std::optional<Error> m_error;
 };
 
 auto optional_text(std::string_view key) {
-    return [key](FieldReader const& fields) { return fields.optional(key, runtime::read_string); };
+    return [key](FieldReader const& fields) {
+        return fields.optional(key, runtime::read_string);
+    };
 }
 
 auto flag(std::string_view key) {
@@ -54,7 +56,9 @@ auto flag(std::string_view key) {
 }
 
 auto required_text(std::string_view key) {
-    return [key](FieldReader const& fields) { return fields.required(key, runtime::read_string); };
+    return [key](FieldReader const& fields) {
+        return fields.required(key, runtime::read_string);
+    };
 }
 
 template <typename Reader> auto list_field(std::string_view key, Reader reader) {

@@ -168,7 +168,7 @@ Result<ScheduleIntervalParts> read_interval_parts(json const& value) {
     FieldReader const fields(**object);
     ScheduleIntervalParts parts;
     std::pair<char const*, std::optional<std::uint8_t>*> const keys[] = {
-        {"year", &parts.year},     {"month", &parts.month},   {"day", &parts.day},
+        {"year", &parts.year},       {"month", &parts.month}, {"day", &parts.day},
         {"weekday", &parts.weekday}, {"hour", &parts.hour},   {"minute", &parts.minute},
         {"second", &parts.second},
     };
@@ -249,10 +249,11 @@ json form_json(ScheduleAt const& at) {
 
 json form_json(ScheduleInterval const& interval) {
     auto const& parts = interval.interval;
-    json const inner = {{"year", optional_json(parts.year)},       {"month", optional_json(parts.month)},
-                        {"day", optional_json(parts.day)},         {"weekday", optional_json(parts.weekday)},
-                        {"hour", optional_json(parts.hour)},       {"minute", optional_json(parts.minute)},
-                        {"second", optional_json(parts.second)}};
+    json const inner = {
+        {"year", optional_json(parts.year)},    {"month", optional_json(parts.month)},
+        {"day", optional_json(parts.day)},      {"weekday", optional_json(parts.weekday)},
+        {"hour", optional_json(parts.hour)},    {"minute", optional_json(parts.minute)},
+        {"second", optional_json(parts.second)}};
     return {{"interval", inner}, {"allowWhileIdle", interval.allow_while_idle}};
 }
 
@@ -295,10 +296,10 @@ Result<ScheduleUnit> parse_schedule_unit(std::string_view text) {
         }
     }
     static constexpr std::pair<std::string_view, ScheduleUnit> UNITS[] = {
-        {"year", ScheduleUnit::Year},     {"month", ScheduleUnit::Month},
+        {"year", ScheduleUnit::Year},         {"month", ScheduleUnit::Month},
         {"twoweeks", ScheduleUnit::TwoWeeks}, {"week", ScheduleUnit::Week},
-        {"day", ScheduleUnit::Day},       {"hour", ScheduleUnit::Hour},
-        {"minute", ScheduleUnit::Minute}, {"second", ScheduleUnit::Second},
+        {"day", ScheduleUnit::Day},           {"hour", ScheduleUnit::Hour},
+        {"minute", ScheduleUnit::Minute},     {"second", ScheduleUnit::Second},
     };
     for (auto const& [name, unit] : UNITS) {
         if (lower == name) {
@@ -340,7 +341,8 @@ Result<ScheduleRecord> read_schedule_record(json const& value) {
     }
     auto const& [form, inner] = *(*object)->begin();
     if (form != "at" && form != "interval" && form != "every") {
-        return make_error("unknown variant `" + form + "`, expected one of `at`, `interval`, `every`");
+        return make_error("unknown variant `" + form +
+                          "`, expected one of `at`, `interval`, `every`");
     }
     auto inner_object = runtime::read_object(inner);
     if (!inner_object) {
@@ -355,7 +357,8 @@ Result<ScheduleRecord> read_schedule_record(json const& value) {
 
 json schedule_to_json(ScheduleRecord const& schedule) {
     static constexpr char const* FORMS[] = {"at", "interval", "every"};
-    return {{FORMS[schedule.index()], std::visit([](auto const& form) { return form_json(form); }, schedule)}};
+    return {{FORMS[schedule.index()],
+             std::visit([](auto const& form) { return form_json(form); }, schedule)}};
 }
 
 } // namespace velmora::plugins::notification

@@ -123,8 +123,8 @@ platform::ToastDocument build_toast_document(ToastRequest const& request,
 Result<void> show_toast(ToastRequest const& request, platform::NotificationService& service,
                         platform::ToastResponseHandler on_response) {
     auto const document = build_toast_document(request, service.system_major_version());
-    auto shown = service.show(document, request.app_id.value_or(POWERSHELL_APP_ID),
-                              std::move(on_response));
+    auto shown =
+        service.show(document, request.app_id.value_or(POWERSHELL_APP_ID), std::move(on_response));
     if (!shown) {
         return shown;
     }
