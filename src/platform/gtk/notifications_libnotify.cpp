@@ -14,8 +14,13 @@ namespace {
 // version whose toasts take the generic template, so that the richer document is built.
 constexpr std::uint32_t REPORTED_MAJOR_VERSION = 10;
 
-// The action key of a click on the notification itself.
+// The action key of a click on the notification itself; servers do not show its label.
 constexpr char DEFAULT_ACTION[] = "default";
+
+// libnotify refuses actions with an empty label.
+std::string action_label(std::string const& caption) {
+    return caption.empty() ? " " : caption;
+}
 
 struct ToastButton {
     std::string key;
@@ -110,10 +115,12 @@ Result<void> show_now(ToastContents const& contents, std::string const& app_id,
     g_object_set_data_full(G_OBJECT(notification), SHOWN_TOAST_KEY, toast,
                            [](gpointer data) { delete static_cast<ShownToast*>(data); });
     for (auto const& button : contents.buttons) {
-        notify_notification_add_action(notification, button.key.c_str(), button.label.c_str(),
-                                       on_action, toast, nullptr);
+        notify_notification_add_action(notification, button.key.c_str(),
+                                       action_label(button.label).c_str(), on_action, toast,
+                                       nullptr);
     }
-    notify_notification_add_action(notification, DEFAULT_ACTION, "", on_action, toast, nullptr);
+    notify_notification_add_action(notification, DEFAULT_ACTION, DEFAULT_ACTION, on_action, toast,
+                                   nullptr);
     add_hints(notification, contents);
     g_signal_connect(notification, "closed", G_CALLBACK(on_closed), toast);
     GError* error = nullptr;
