@@ -61,7 +61,8 @@ std::string describe_json_value(json const& value) {
     case json::value_t::number_float:
         return "floating point `" + value.dump() + "`";
     case json::value_t::string:
-        return "string " + value.dump();
+        // Never throws: text that is not UTF-8 shows replacement characters.
+        return "string " + value.dump(-1, ' ', false, json::error_handler_t::replace);
     case json::value_t::array:
     case json::value_t::binary:
         return "sequence";

@@ -9,12 +9,14 @@ struct ScriptRunner::Context {
     ~Context() { g_object_unref(context); }
 };
 
-ScriptRunner::ScriptRunner() : m_context(std::make_unique<Context>()) {
-}
+ScriptRunner::ScriptRunner() = default;
 
 ScriptRunner::~ScriptRunner() = default;
 
 std::string ScriptRunner::run(std::string_view script) {
+    if (!m_context) {
+        m_context = std::make_unique<Context>();
+    }
     JSCValue* value =
         jsc_context_evaluate(m_context->context, script.data(), static_cast<gssize>(script.size()));
     if (JSCException* exception = jsc_context_get_exception(m_context->context)) {

@@ -6,8 +6,9 @@
 
 namespace velmora::testing {
 
-// A bare JavaScript context (JavaScriptCore, no page) for testing page scripts. Pending promise
-// reactions run when each run() returns, as at a page's microtask checkpoint.
+// A bare JavaScript context (JavaScriptCore, no page) for testing page scripts, made at the first
+// run(). Pending promise reactions run when each run() returns, as at a page's microtask
+// checkpoint.
 class ScriptRunner {
   public:
     ScriptRunner();

@@ -10,6 +10,12 @@
 
 #include <string>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_SANITIZED_BUILD 1
+#endif
+#endif
+
 namespace velmora {
 namespace {
 
@@ -61,7 +67,15 @@ std::string page_script() {
 
 class PageScriptTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_EQ(m_js.run(bridge_prelude()), "undefined"); }
+    void SetUp() override {
+#ifdef VELMORA_SANITIZED_BUILD
+        // The executable exports its symbols (GTK's link flags), so JavaScriptCore's teardown
+        // runs through the executable's instrumented libstdc++ copies, which cannot check the
+        // library's own objects: every context would end in a false vptr report.
+        GTEST_SKIP() << "page scripts are not run in sanitizer builds";
+#endif
+        ASSERT_EQ(m_js.run(bridge_prelude()), "undefined");
+    }
 
     testing::ScriptRunner m_js;
 };
@@ -121,6 +135,9 @@ class CoreApiTest : public PageScriptTest {
   protected:
     void SetUp() override {
         PageScriptTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         ASSERT_EQ(m_js.run(embedded::core_api_js), "undefined");
         ASSERT_EQ(m_js.run(std::string("typeof window.") + names::GLOBAL_API + ".core.invoke"),
                   "\"function\"");
@@ -178,6 +195,9 @@ class NotificationApiTest : public CoreApiTest {
   protected:
     void SetUp() override {
         CoreApiTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         ASSERT_EQ(m_js.run(embedded::notification_api_js), "undefined");
     }
 };
