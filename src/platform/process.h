@@ -10,4 +10,7 @@ namespace velmora::platform {
 // Any thread.
 [[nodiscard]] Result<std::string> current_executable_path();
 
+// The separator between the folders of the paths above ('/' or '\\'). Any thread.
+char path_separator();
+
 } // namespace velmora::platform

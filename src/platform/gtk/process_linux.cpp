@@ -16,4 +16,6 @@ Result<std::string> current_executable_path() {
     return path.string();
 }
 
+char path_separator() { return '/'; }
+
 } // namespace velmora::platform
