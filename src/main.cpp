@@ -1,8 +1,13 @@
+#include "bridge/bridge_host.h"
 #include "bridge/bridge_script.h"
 #include "bridge/invoke_key.h"
 #include "config/compiled_app.h"
 #include "config/fatal.h"
+#include "platform/notifications.h"
 #include "platform/thread.h"
+#include "plugins/autostart/autostart_plugin.h"
+#include "plugins/core/core_plugins.h"
+#include "plugins/notification/notification_plugin.h"
 #include "runtime/backend.h"
 #include "runtime/builder.h"
 #include "runtime/source_position.h"
@@ -53,8 +58,13 @@ config::CompiledApp build_on_startup_thread(std::unique_ptr<config::AssetTable> 
                       "failed to read the system random source: " + invoke_key.error().message);
     }
     runtime::Builder builder(*invoke_key, bridge::make_bridge_script(*invoke_key));
-    // The registered plugins lead the plugin list: notifications, then start-at-login.
-
+    builder.plugin(std::make_unique<plugins::notification::NotificationPlugin>(
+        platform::create_notification_service()));
+    builder.plugin(
+        std::make_unique<plugins::autostart::AutostartPlugin>(std::vector<std::string>{}));
+    auto bridge = std::make_shared<bridge::BridgeHost>();
+    builder.core_plugins(plugins::make_core_plugins(bridge->events(), bridge->channels()));
+    builder.extensions(bridge);
     builder.setup(shell::setup_shell).on_window_event(shell::handle_window_event);
 
     auto compiled = build_on_startup_thread(config::make_asset_table());

@@ -89,6 +89,13 @@ Result<void> EventBus::emit_to(std::string const& webview_label, std::string con
     return {};
 }
 
+bool EventBus::has_listener(std::string_view webview_label, std::string_view event) {
+    std::scoped_lock guard(m_lock);
+    return std::ranges::any_of(m_listeners, [&](Listener const& listener) {
+        return listener.webview_label == webview_label && listener.event == event;
+    });
+}
+
 void EventBus::forget_webview(std::string_view webview_label) {
     std::scoped_lock guard(m_lock);
     std::erase_if(m_listeners, [&](Listener const& listener) {

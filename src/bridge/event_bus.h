@@ -32,6 +32,7 @@ class EventBus {
     [[nodiscard]] Result<void> emit(std::string const& event, nlohmann::json const& payload);
     [[nodiscard]] Result<void> emit_to(std::string const& webview_label, std::string const& event,
                                        nlohmann::json const& payload);
+    bool has_listener(std::string_view webview_label, std::string_view event);
     // A web view is gone: its listeners go with it.
     void forget_webview(std::string_view webview_label);
 

@@ -13,4 +13,7 @@ namespace velmora::platform {
 // The separator between the folders of the paths above ('/' or '\\'). Any thread.
 char path_separator();
 
+// What separates the entries of a path list such as PATH.
+char path_list_delimiter();
+
 } // namespace velmora::platform

@@ -19,6 +19,9 @@ namespace velmora::platform {
 // The operating system's name as pages see it: "linux" or "windows". Any thread.
 std::string_view os_name();
 
+// The origin under which the web view serves the application's local pages. Any thread.
+std::string_view local_origin();
+
 // An operating-system error code as text: "Permission denied (os error 13)".
 std::string os_error_text(int code);
 // The same with its kind: "Os { code: 13, kind: PermissionDenied, message: \"Permission denied\"

@@ -36,7 +36,8 @@ std::string page_address(config::WindowUrl const& url) {
 
 App::App(AppParts parts)
     : m_invoke_key(std::move(parts.invoke_key)), m_bridge_script(std::move(parts.bridge_script)),
-      m_plugins(std::move(parts.plugins)), m_setup(std::move(parts.setup)),
+      m_plugins(std::move(parts.plugins)), m_core_plugins(std::move(parts.core_plugins)),
+      m_extensions(std::move(parts.extensions)), m_setup(std::move(parts.setup)),
       m_window_event_handlers(std::move(parts.window_event_handlers)),
       m_compiled(std::move(parts.compiled)), m_backend(std::move(parts.backend)),
       m_tasks(std::max(2u, std::thread::hardware_concurrency())), m_loop(std::move(parts.loop)) {
@@ -51,7 +52,7 @@ App::~App() {
 Result<void> App::initialize_plugins() {
     std::scoped_lock lock(m_plugins_lock);
     auto const registered = m_plugins.size();
-    for (auto& plugin : make_core_plugins()) {
+    for (auto& plugin : std::exchange(m_core_plugins, {})) {
         if (auto started = initialize(*plugin); !started) {
             return started;
         }
@@ -63,6 +64,12 @@ Result<void> App::initialize_plugins() {
         }
     }
     return {};
+}
+
+void App::attach_extensions() {
+    if (m_extensions) {
+        m_extensions->attach(*this);
+    }
 }
 
 Result<void> App::initialize(Plugin& plugin) {
@@ -114,22 +121,34 @@ void App::cleanup() {
     }
 }
 
-DispatchOutcome App::dispatch(std::string_view plugin, Invocation& call) {
-    std::scoped_lock lock(m_plugins_lock);
-    for (auto const& candidate : m_plugins) {
-        if (candidate->name() == plugin) {
-            return candidate->handle(call) ? DispatchOutcome::Handled
-                                           : DispatchOutcome::CommandNotFound;
-        }
-    }
-    return DispatchOutcome::PluginNotFound;
-}
-
 std::optional<platform::RgbaImage> const& App::default_window_icon() const {
     return m_compiled.default_window_icon;
 }
 
+std::vector<Plugin*> App::plugins() const {
+    std::vector<Plugin*> list;
+    for (auto const& plugin : m_plugins) {
+        list.push_back(plugin.get());
+    }
+    return list;
+}
+
+bool App::has_window(std::string_view label) const {
+    return window(label) != nullptr;
+}
+
+bool App::evaluate_in(std::string_view label, std::string script) {
+    auto target = window(label);
+    if (!target || !target->web_view()) {
+        return false;
+    }
+    // The web view queues the script to the loop when called from another thread.
+    target->web_view()->evaluate_script(std::move(script));
+    return true;
+}
+
 std::shared_ptr<Window> App::window(std::string_view label) const {
+    std::scoped_lock lock(m_windows_lock);
     for (auto const& window : m_windows) {
         if (window->label() == label) {
             return window;
@@ -159,8 +178,10 @@ App::web_view_data_folder(config::WindowDefinition const& definition) const {
     return folder;
 }
 
-std::vector<platform::StartupScript> App::startup_scripts(std::string const&) const {
-    // The bridge script runs in the main frame; the rest of the bridge's scripts join it here.
+std::vector<platform::StartupScript> App::startup_scripts(std::string const& label) const {
+    if (m_extensions) {
+        return m_extensions->startup_scripts(label);
+    }
     return {{m_bridge_script, platform::InjectInto::MainFrame}};
 }
 
@@ -187,18 +208,23 @@ Result<std::shared_ptr<Window>> App::create_window(config::WindowDefinition cons
     }
     window->attach(std::move(*native));
     auto web_view = m_backend.create_web_view(
-        *window->native(), platform::WebViewSpec{
-                               .data_folder = std::move(*folder),
-                               .startup_scripts = startup_scripts(definition.label),
-                               .protocols = {},
-                               .on_message = nullptr,
-                               .url = page_address(definition.url),
-                           });
+        *window->native(),
+        platform::WebViewSpec{
+            .data_folder = std::move(*folder),
+            .startup_scripts = startup_scripts(definition.label),
+            .protocols = m_extensions ? m_extensions->protocols(definition.label)
+                                      : decltype(platform::WebViewSpec::protocols){},
+            .on_message = m_extensions ? m_extensions->message_handler(definition.label) : nullptr,
+            .url = page_address(definition.url),
+        });
     if (!web_view) {
         return std::unexpected(web_view.error());
     }
     window->attach(std::move(*web_view));
-    m_windows.push_back(window);
+    {
+        std::scoped_lock lock(m_windows_lock);
+        m_windows.push_back(window);
+    }
     if (definition.visible) {
         window->native()->show();
         if (definition.focus) {
@@ -209,8 +235,13 @@ Result<std::shared_ptr<Window>> App::create_window(config::WindowDefinition cons
 }
 
 void App::deliver_window_event(Window& window, WindowEvent const& event) {
-    // The runtime's own listener. Pages are offered a close here as "velmora://close-requested"
-    // once the bridge carries events; then the application-wide handlers see the event.
+    // The runtime's own listener: the pages see the event first, and a page that listens for the
+    // close request takes it over; then the application-wide handlers see the event.
+    if (m_extensions && m_extensions->offer_to_pages(window.label(), event)) {
+        if (auto const* close = std::get_if<CloseRequested>(&event)) {
+            close->prevent_close();
+        }
+    }
     auto const handlers = m_window_event_handlers;
     for (auto const& handler : handlers) {
         handler(window, event);
@@ -225,7 +256,10 @@ void App::forget_window(Window& window) {
         }
     }
     // Released from the queue: the back end is still inside the window's destruction.
-    (void)m_loop->post([this, gone = window.shared_from_this()] { std::erase(m_windows, gone); });
+    (void)m_loop->post([this, gone = window.shared_from_this()] {
+        std::scoped_lock lock(m_windows_lock);
+        std::erase(m_windows, gone);
+    });
 }
 
 void App::deliver_menu_event(std::string id) {
@@ -257,11 +291,14 @@ void App::spawn(std::function<void()> task) {
     m_tasks.spawn(std::move(task));
 }
 
-Result<std::shared_ptr<Channel>> App::channel(nlohmann::json const& value, std::string const&) {
-    // Channels arrive with the bridge; until then every value is refused as the bridge would
-    // refuse a malformed one.
-    return make_error("invalid channel value `" + value.dump() + "`, expected a string in the `" +
-                      bridge::names::CHANNEL_ARGUMENT_PREFIX + "ID` format");
+Result<std::shared_ptr<Channel>> App::channel(nlohmann::json const& value,
+                                              std::string const& webview_label) {
+    if (!m_extensions) {
+        return make_error("invalid channel value `" + value.dump() +
+                          "`, expected a string in the `" + bridge::names::CHANNEL_ARGUMENT_PREFIX +
+                          "ID` format");
+    }
+    return m_extensions->channel(value, webview_label);
 }
 
 Result<void> request_exit(App& app, int code) {

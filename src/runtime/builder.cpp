@@ -12,6 +12,16 @@ Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
     return *this;
 }
 
+Builder& Builder::core_plugins(std::vector<std::unique_ptr<Plugin>> plugins) {
+    m_parts.core_plugins = std::move(plugins);
+    return *this;
+}
+
+Builder& Builder::extensions(std::shared_ptr<WebViewExtensions> extensions) {
+    m_parts.extensions = std::move(extensions);
+    return *this;
+}
+
 Builder& Builder::setup(SetupHook hook) {
     m_parts.setup = std::move(hook);
     return *this;
@@ -34,6 +44,7 @@ Result<std::unique_ptr<App>> Builder::build(config::CompiledApp compiled, Backen
     if (auto started = app->initialize_plugins(); !started) {
         return std::unexpected(started.error());
     }
+    app->attach_extensions();
     return app;
 }
 

@@ -15,11 +15,14 @@ namespace velmora::runtime {
 
 // Collects what the application is made of, then builds it. First thread.
 class Builder {
-  public:
+public:
     Builder(std::string invoke_key, std::string bridge_script);
 
     // Appends to the plugin list; the runtime's own plugins follow them.
     Builder& plugin(std::unique_ptr<Plugin> plugin);
+    // The runtime's own plugins, appended after the registered ones when the app is built.
+    Builder& core_plugins(std::vector<std::unique_ptr<Plugin>> plugins);
+    Builder& extensions(std::shared_ptr<WebViewExtensions> extensions);
     Builder& setup(SetupHook hook);
     Builder& on_window_event(WindowEventHandler handler);
 
@@ -28,7 +31,7 @@ class Builder {
     [[nodiscard]] Result<std::unique_ptr<App>> build(config::CompiledApp compiled,
                                                      Backend backend) &&;
 
-  private:
+private:
     AppParts m_parts;
 };
 

@@ -1,3 +1,5 @@
+#include "bridge/bridge_host.h"
+#include "plugins/core/core_plugins.h"
 #include "config/fatal.h"
 #include "runtime/task_pool.h"
 #include "support/app_fixture.h"
@@ -39,23 +41,21 @@ TEST(Build, InitialisesTheRuntimePluginsAsAppendedThenTheRegisteredOnesInOrder) 
     std::vector<std::string> initialised;
     AppFixture fixture;
     auto builder = test_builder();
+    bridge::BridgeHost bridge;
     builder.plugin(std::make_unique<LoggingPlugin>("notification", initialised))
-        .plugin(std::make_unique<LoggingPlugin>("autostart", initialised));
+        .plugin(std::make_unique<LoggingPlugin>("autostart", initialised))
+        .core_plugins(plugins::make_core_plugins(bridge.events(), bridge.channels()));
     fixture.build(std::move(builder));
     EXPECT_THAT(initialised, ElementsAre("notification", "autostart"));
     EXPECT_EQ(fixture.desktop.log, std::vector<std::string>{"create_event_loop"});
 
-    runtime::Invocation call;
-    call.command = "known";
-    EXPECT_EQ(fixture.app->dispatch("autostart", call), runtime::DispatchOutcome::Handled);
-    call.command = "other";
-    EXPECT_EQ(fixture.app->dispatch("autostart", call), runtime::DispatchOutcome::CommandNotFound);
-    for (auto const* core : {"path", "event", "window", "webview", "app", "resources", "image",
-                             "menu", "tray", "__VELMORA_CHANNEL__"}) {
-        EXPECT_EQ(fixture.app->dispatch(core, call), runtime::DispatchOutcome::CommandNotFound)
-            << core;
+
+    std::vector<std::string_view> names;
+    for (auto const* plugin : fixture.app->plugins()) {
+        names.push_back(plugin->name());
     }
-    EXPECT_EQ(fixture.app->dispatch("nope", call), runtime::DispatchOutcome::PluginNotFound);
+    EXPECT_THAT(names, ElementsAre("notification", "autostart", "path", "event", "window", "webview", "app",
+                                   "resources", "image", "menu", "tray", "__VELMORA_CHANNEL__"));
 }
 
 TEST(Build, APluginThatFailsToStartEndsTheBuildNamingIt) {

@@ -18,4 +18,6 @@ Result<std::string> current_executable_path() {
 
 char path_separator() { return '/'; }
 
+char path_list_delimiter() { return ':'; }
+
 } // namespace velmora::platform

@@ -74,6 +74,11 @@ std::string_view os_name() {
     return "linux";
 }
 
+// WebKitGTK serves custom schemes directly, so the local pages live on their own scheme.
+std::string_view local_origin() {
+    return "velmora://localhost";
+}
+
 std::string os_error_text(int code) {
     return message_of(code) + " (os error " + std::to_string(code) + ")";
 }
