@@ -1,7 +1,9 @@
 #include "bridge/startup_scripts.h"
 
+#include "bridge/names.h"
 #include "bridge/script_value.h"
 #include "embedded/bootstrap.js.h"
+#include "embedded/bridge.js.h"
 #include "embedded/core.js.h"
 #include "embedded/event_init.js.h"
 #include "embedded/event_plugin.js.h"
@@ -9,6 +11,7 @@
 #include "embedded/metadata.js.h"
 #include "embedded/path_plugin.js.h"
 #include "embedded/pattern.js.h"
+#include "embedded/process_ipc_message.js.h"
 #include "embedded/window_plugin.js.h"
 
 #include <nlohmann/json.hpp>
@@ -47,6 +50,16 @@ std::string called_at_once(std::string_view body) {
 }
 
 } // namespace
+
+std::string fill_bridge_script(std::string_view os_name, std::string_view invoke_key) {
+    std::string text =
+        fill_placeholder(std::string(embedded::bridge_js), "__RAW_process_ipc_message_fn__",
+                         embedded::process_ipc_message_js);
+    text = fill_placeholder(std::move(text), "__TEMPLATE_os_name__", script_value(os_name));
+    text = fill_placeholder(std::move(text), "__TEMPLATE_fetch_channel_data_command__",
+                            script_value(names::FETCH_CHANNEL_DATA_COMMAND));
+    return fill_placeholder(std::move(text), "__TEMPLATE_invoke_key__", script_value(invoke_key));
+}
 
 std::string fill_placeholder(std::string text, std::string_view placeholder,
                              std::string_view value) {

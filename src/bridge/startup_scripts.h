@@ -28,6 +28,11 @@ struct StartupScriptInputs {
 // bridge, metadata, the composed initialization script, plugin scripts, the global API texts.
 std::vector<StartupScript> build_startup_scripts(StartupScriptInputs const& inputs);
 
+// The bridge script with its four placeholders filled: the message-encoding function as it
+// stands, the OS name, the channel-fetch command and the invoke key as script values. Made once
+// per process.
+std::string fill_bridge_script(std::string_view os_name, std::string_view invoke_key);
+
 // Replaces every occurrence of the placeholder.
 std::string fill_placeholder(std::string text, std::string_view placeholder,
                              std::string_view value);
