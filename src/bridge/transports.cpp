@@ -86,6 +86,10 @@ void handle_ipc_request(ProtocolRequest const& request, CallSite const& site,
 void handle_posted_message(std::string_view text, std::string_view page_url, CallSite const& site,
                            Dispatcher const& dispatcher, PageScripts& pages,
                            ChannelDataStore& store) {
+    // A page that is gone must not have its last calls run on its behalf.
+    if (!pages.has_webview(site.webview_label)) {
+        return;
+    }
     auto message = read_posted_message(text);
     if (!message) {
         pages.evaluate(site.webview_label, console_error_script(message.error().message));
