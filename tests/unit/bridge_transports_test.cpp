@@ -351,6 +351,32 @@ TEST_F(IpcProtocol, AGoodPostIsAnsweredWithTheResponseHeader) {
     EXPECT_EQ(probe.headers[0].at("x-trace"), "t");
 }
 
+TEST_F(IpcProtocol, TheFetchCommandNeedsNoGrant) {
+    auto number = store.store(runtime::JsonText{"[7]"});
+    struct Case {
+        std::optional<std::string> channel_id;
+        std::string response, body;
+    };
+    std::vector<Case> cases = {
+        {std::nullopt, "error", "\"missing channel id header\""},
+        {"", "error", "\"missing channel id header\""},
+        {"9", "error", "\"data not found\""},
+        {std::to_string(number), "ok", "[7]"},
+        {std::to_string(number), "error", "\"data not found\""},
+    };
+    for (auto const& item : cases) {
+        SCOPED_TRACE(item.channel_id.value_or("<absent>"));
+        auto request = ipc_post("plugin%3A__VELMORA_CHANNEL__%7Cfetch", REMOTE_PAGE);
+        if (item.channel_id) {
+            request.headers.emplace_back("Velmora-Channel-Id", *item.channel_id);
+        }
+        auto answers = answers_to(request);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(header(answers[0], "Velmora-Response"), item.response);
+        EXPECT_EQ(body(answers[0]), item.body);
+    }
+}
+
 TEST_F(IpcProtocol, AWrongKeyLeavesTheRequestUnanswered) {
     probe.answers = {{"ok", runtime::json_answer(true)}};
     ::testing::internal::CaptureStderr();
