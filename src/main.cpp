@@ -4,6 +4,7 @@
 #include "config/compiled_app.h"
 #include "config/fatal.h"
 #include "platform/notifications.h"
+#include "platform/system.h"
 #include "platform/thread.h"
 #include "plugins/autostart/autostart_plugin.h"
 #include "plugins/core/core_plugins.h"
@@ -57,7 +58,8 @@ config::CompiledApp build_on_startup_thread(std::unique_ptr<config::AssetTable> 
         config::fatal(runtime::here(),
                       "failed to read the system random source: " + invoke_key.error().message);
     }
-    runtime::Builder builder(*invoke_key, bridge::make_bridge_script(*invoke_key));
+    runtime::Builder builder(*invoke_key,
+                             bridge::make_bridge_script(platform::os_name(), *invoke_key));
     builder.plugin(std::make_unique<plugins::notification::NotificationPlugin>(
         platform::create_notification_service()));
     builder.plugin(

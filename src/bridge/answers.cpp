@@ -1,4 +1,5 @@
 #include "bridge/answers.h"
+#include "runtime/json_text.h"
 
 #include "bridge/names.h"
 #include "bridge/script_value.h"
@@ -41,7 +42,7 @@ ProtocolAnswer invoke_response(runtime::InvokeAnswer const& answer) {
     if (!answer) {
         response.headers = {{names::RESPONSE_HEADER, "error"},
                             {"Content-Type", "application/json"}};
-        response.body = bytes_of(answer.error().dump());
+        response.body = bytes_of(runtime::to_json_text(answer.error()));
     } else if (auto const* json = std::get_if<runtime::JsonText>(&*answer)) {
         response.headers = {{names::RESPONSE_HEADER, "ok"}, {"Content-Type", "application/json"}};
         response.body = bytes_of(json->text);
@@ -69,7 +70,7 @@ std::string json_text_of(runtime::SuccessBody const& body) {
     if (auto const* json = std::get_if<runtime::JsonText>(&body)) {
         return json->text;
     }
-    return nlohmann::json(std::get<runtime::RawBytes>(body)).dump();
+    return runtime::to_json_text(nlohmann::json(std::get<runtime::RawBytes>(body)));
 }
 
 } // namespace velmora::bridge

@@ -18,6 +18,6 @@ struct BridgeScriptValues {
 std::string fill_bridge_script(std::string_view template_text, BridgeScriptValues const& values);
 
 // The embedded bridge template filled for this process.
-std::string make_bridge_script(std::string_view invoke_key);
+std::string make_bridge_script(std::string_view os_name, std::string_view invoke_key);
 
 } // namespace velmora::bridge

@@ -1,4 +1,5 @@
 #include "bridge/channel_delivery.h"
+#include "runtime/json_text.h"
 
 #include "bridge/answers.h"
 #include "bridge/decimal.h"
@@ -24,9 +25,10 @@ std::string inline_raw_script(std::uint32_t id, runtime::RawBytes const& bytes) 
 
 std::string fetch_script(std::uint32_t id, std::uint32_t number) {
     nlohmann::json options = {{"headers", {{names::CHANNEL_ID_HEADER, std::to_string(number)}}}};
-    return internals() + ".invoke(" + nlohmann::json(names::FETCH_CHANNEL_DATA_COMMAND).dump() +
-           ", null, " + options.dump() + ").then((response) => " + internals() + ".runCallback(" +
-           std::to_string(id) + ", response)).catch(console.error)";
+    return internals() + ".invoke(" +
+           runtime::to_json_text(nlohmann::json(names::FETCH_CHANNEL_DATA_COMMAND)) + ", null, " +
+           runtime::to_json_text(options) + ").then((response) => " + internals() +
+           ".runCallback(" + std::to_string(id) + ", response)).catch(console.error)";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "bridge/event_bus.h"
+#include "runtime/json_text.h"
 
 #include "bridge/names.h"
 
@@ -13,7 +14,7 @@ constexpr char TABLE[] = "window.__internal_unstable_listeners_object_id__";
 constexpr char DISPATCHER[] = "window.__internal_unstable_listeners_function_id__";
 
 std::string register_script(std::string const& event, std::uint32_t id, std::uint32_t handler_id) {
-    std::string name = nlohmann::json(event).dump();
+    std::string name = runtime::to_json_text(nlohmann::json(event));
     return std::string(TABLE) + " = " + TABLE + " || {}; (" + TABLE + "[" + name + "] = " + TABLE +
            "[" + name + "] || {})[" + std::to_string(id) + "] = " + std::to_string(handler_id) +
            ";";
@@ -21,15 +22,15 @@ std::string register_script(std::string const& event, std::uint32_t id, std::uin
 
 std::string unregister_script(std::string const& event, std::uint32_t id) {
     return std::string("window.") + names::EVENT_INTERNALS + ".unregisterListener(" +
-           nlohmann::json(event).dump() + ", " + std::to_string(id) + ");";
+           runtime::to_json_text(nlohmann::json(event)) + ", " + std::to_string(id) + ");";
 }
 
 std::string dispatch_script(std::string const& event, nlohmann::json const& payload,
                             std::vector<std::uint32_t> const& ids) {
     nlohmann::json object = {{"event", event}, {"payload", payload}};
     return std::string("(function () { const dispatch = ") + DISPATCHER +
-           "; if (dispatch) { dispatch(" + object.dump() + ", " + nlohmann::json(ids).dump() +
-           "); } })()";
+           "; if (dispatch) { dispatch(" + runtime::to_json_text(object) + ", " +
+           runtime::to_json_text(nlohmann::json(ids)) + "); } })()";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "bridge/page_channel.h"
+#include "runtime/json_text.h"
 
 #include "bridge/channel_delivery.h"
 #include "bridge/decimal.h"
@@ -12,8 +13,8 @@ PageChannel::PageChannel(std::uint32_t id, std::string webview_label, PageScript
 }
 
 void PageChannel::deliver(nlohmann::json const& message) {
-    send_on_callback_channel(m_id, m_webview_label, runtime::JsonText{message.dump()}, m_pages,
-                             m_store);
+    send_on_callback_channel(m_id, m_webview_label,
+                             runtime::JsonText{runtime::to_json_text(message)}, m_pages, m_store);
 }
 
 void PageChannel::send(nlohmann::json const& payload) {
@@ -50,7 +51,7 @@ Result<std::shared_ptr<runtime::Channel>> read_channel_argument(nlohmann::json c
         }
     }
     if (!id) {
-        return make_error("invalid channel value `" + value.dump() +
+        return make_error("invalid channel value `" + runtime::to_json_text(value) +
                           "`, expected a string in the `" + std::string(prefix) + "ID` format");
     }
     return std::make_shared<PageChannel>(*id, webview_label, pages, store);

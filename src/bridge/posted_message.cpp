@@ -1,4 +1,5 @@
 #include "bridge/posted_message.h"
+#include "runtime/json_text.h"
 
 #include "bridge/json_reading.h"
 #include "bridge/names.h"
@@ -19,12 +20,12 @@ std::string type_name(json const& value) {
     case json::value_t::boolean:
         return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
     case json::value_t::string:
-        return "string " + value.dump();
+        return "string " + runtime::to_json_text(value);
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-        return "integer `" + value.dump() + "`";
+        return "integer `" + runtime::to_json_text(value) + "`";
     case json::value_t::number_float:
-        return "floating point `" + value.dump() + "`";
+        return "floating point `" + runtime::to_json_text(value) + "`";
     case json::value_t::array:
         return "sequence";
     default:
@@ -66,7 +67,8 @@ Result<std::uint32_t> id_field(json const& object, char const* key) {
     }
     if (!number.is_number_unsigned() ||
         number.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
-        return make_error("invalid value: integer `" + number.dump() + "`, expected u32");
+        return make_error("invalid value: integer `" + runtime::to_json_text(number) +
+                          "`, expected u32");
     }
     return static_cast<std::uint32_t>(number.get<std::uint64_t>());
 }

@@ -1,4 +1,5 @@
 #include "bridge/script_value.h"
+#include "runtime/json_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,7 @@ std::string script_value_of_json(std::string_view json_text) {
 }
 
 std::string script_value(std::string_view text) {
-    return script_value_of_json(nlohmann::json(std::string(text)).dump());
+    return script_value_of_json(runtime::to_json_text(nlohmann::json(std::string(text))));
 }
 
 } // namespace velmora::bridge

@@ -1,7 +1,10 @@
 #include "bridge/startup_scripts.h"
+#include "runtime/json_text.h"
 
+#include "bridge/names.h"
 #include "bridge/script_value.h"
 #include "embedded/bootstrap.js.h"
+#include "embedded/bridge.js.h"
 #include "embedded/core.js.h"
 #include "embedded/event_init.js.h"
 #include "embedded/event_plugin.js.h"
@@ -9,6 +12,7 @@
 #include "embedded/metadata.js.h"
 #include "embedded/path_plugin.js.h"
 #include "embedded/pattern.js.h"
+#include "embedded/process_ipc_message.js.h"
 #include "embedded/window_plugin.js.h"
 
 #include <nlohmann/json.hpp>
@@ -20,10 +24,12 @@ using runtime::MainFrameOnly;
 
 std::string metadata_script(StartupScriptInputs const& inputs) {
     std::string text(embedded::metadata_js);
-    text = fill_placeholder(std::move(text), "__TEMPLATE_window_label__",
-                            nlohmann::json(std::string(inputs.window_label)).dump());
-    return fill_placeholder(std::move(text), "__TEMPLATE_webview_label__",
-                            nlohmann::json(std::string(inputs.webview_label)).dump());
+    text =
+        fill_placeholder(std::move(text), "__TEMPLATE_window_label__",
+                         runtime::to_json_text(nlohmann::json(std::string(inputs.window_label))));
+    return fill_placeholder(
+        std::move(text), "__TEMPLATE_webview_label__",
+        runtime::to_json_text(nlohmann::json(std::string(inputs.webview_label))));
 }
 
 std::string composed_initialization_script(StartupScriptInputs const& inputs) {

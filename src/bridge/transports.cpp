@@ -1,4 +1,5 @@
 #include "bridge/transports.h"
+#include "runtime/json_text.h"
 
 #include "bridge/answers.h"
 #include "bridge/invoke_request.h"
@@ -10,11 +11,11 @@ namespace velmora::bridge {
 namespace {
 
 class ProtocolResponder final : public runtime::Responder {
-  public:
+public:
     explicit ProtocolResponder(FinishRequest finish) : m_finish(std::move(finish)) {}
     void respond(runtime::InvokeAnswer answer) override { m_finish(invoke_response(answer)); }
 
-  private:
+private:
     FinishRequest m_finish;
 };
 
@@ -22,7 +23,7 @@ enum class ChannelUse { Allowed, Forbidden };
 
 // Answers a posted message with scripts in the calling page.
 class PostedResponder final : public runtime::Responder {
-  public:
+public:
     PostedResponder(PostedMessage const& message, std::string webview_label, PageScripts& pages,
                     ChannelDataStore& store)
         : m_callback(message.callback), m_error(message.error),
@@ -35,7 +36,8 @@ class PostedResponder final : public runtime::Responder {
 
     void respond(runtime::InvokeAnswer answer) override {
         if (!answer) {
-            m_pages.evaluate(m_webview_label, run_callback_script(m_error, answer.error().dump()));
+            m_pages.evaluate(m_webview_label,
+                             run_callback_script(m_error, runtime::to_json_text(answer.error())));
             return;
         }
         auto const* json = std::get_if<runtime::JsonText>(&*answer);
@@ -49,7 +51,7 @@ class PostedResponder final : public runtime::Responder {
         m_pages.evaluate(m_webview_label, run_callback_script(m_callback, json_text_of(*answer)));
     }
 
-  private:
+private:
     std::uint32_t m_callback;
     std::uint32_t m_error;
     std::string m_webview_label;
@@ -59,7 +61,7 @@ class PostedResponder final : public runtime::Responder {
 };
 
 std::string console_error_script(std::string const& message) {
-    return "console.error(" + nlohmann::json(message).dump() + ")";
+    return "console.error(" + runtime::to_json_text(nlohmann::json(message)) + ")";
 }
 
 } // namespace
@@ -86,6 +88,10 @@ void handle_ipc_request(ProtocolRequest const& request, CallSite const& site,
 void handle_posted_message(std::string_view text, std::string_view page_url, CallSite const& site,
                            Dispatcher const& dispatcher, PageScripts& pages,
                            ChannelDataStore& store) {
+    // A page that is gone must not have its last calls run on its behalf.
+    if (!pages.has_webview(site.webview_label)) {
+        return;
+    }
     auto message = read_posted_message(text);
     if (!message) {
         pages.evaluate(site.webview_label, console_error_script(message.error().message));

@@ -1,4 +1,5 @@
 #include "runtime/application.h"
+#include "runtime/json_text.h"
 
 #include "bridge/names.h"
 #include "config/fatal.h"
@@ -294,7 +295,7 @@ void App::spawn(std::function<void()> task) {
 Result<std::shared_ptr<Channel>> App::channel(nlohmann::json const& value,
                                               std::string const& webview_label) {
     if (!m_extensions) {
-        return make_error("invalid channel value `" + value.dump() +
+        return make_error("invalid channel value `" + to_json_text(value) +
                           "`, expected a string in the `" + bridge::names::CHANNEL_ARGUMENT_PREFIX +
                           "ID` format");
     }

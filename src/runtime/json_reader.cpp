@@ -1,4 +1,5 @@
 #include "runtime/json_reader.h"
+#include "runtime/json_text.h"
 
 #include <limits>
 
@@ -57,9 +58,9 @@ std::string describe_json_value(json const& value) {
         return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-        return "integer `" + value.dump() + "`";
+        return "integer `" + to_json_text(value) + "`";
     case json::value_t::number_float:
-        return "floating point `" + value.dump() + "`";
+        return "floating point `" + to_json_text(value) + "`";
     case json::value_t::string:
         // Never throws: text that is not UTF-8 shows replacement characters.
         return "string " + value.dump(-1, ' ', false, json::error_handler_t::replace);

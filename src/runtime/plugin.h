@@ -3,6 +3,7 @@
 #include "config/app_description.h"
 #include "config/package_details.h"
 #include "platform/error.h"
+#include "runtime/json_text.h"
 
 #include <cstdint>
 #include <expected>
@@ -35,7 +36,7 @@ using SuccessBody = std::variant<JsonText, RawBytes>;
 using InvokeAnswer = std::expected<SuccessBody, nlohmann::json>;
 
 inline InvokeAnswer json_answer(nlohmann::json const& value) {
-    return JsonText{value.dump()};
+    return JsonText{to_json_text(value)};
 }
 inline InvokeAnswer error_answer(std::string text) {
     return std::unexpected(nlohmann::json(std::move(text)));
@@ -43,7 +44,7 @@ inline InvokeAnswer error_answer(std::string text) {
 
 // Carries one call's answer back to the page. One-shot; may be used from any thread.
 class Responder {
-  public:
+public:
     virtual ~Responder() = default;
     virtual void respond(InvokeAnswer answer) = 0;
 };
@@ -61,7 +62,7 @@ struct Invocation {
 // A page-passed channel ("__CHANNEL__:<id>"). Messages arrive in the page as
 // {"message": payload, "index": n}; close() sends {"end": true, "index": n}. Thread-safe.
 class Channel {
-  public:
+public:
     virtual ~Channel() = default;
     virtual std::uint32_t id() const = 0;
     virtual void send(nlohmann::json const& payload) = 0;
@@ -77,7 +78,7 @@ struct PageScript {
 
 // What a plugin may reach of the running application. Every member may be called from any thread.
 class AppContext {
-  public:
+public:
     virtual ~AppContext() = default;
     virtual config::AppDescription const& description() const = 0;
     virtual config::PackageDetails const& package() const = 0;
@@ -90,7 +91,7 @@ class AppContext {
 };
 
 class Plugin {
-  public:
+public:
     virtual ~Plugin() = default;
     virtual std::string_view name() const = 0;
     // Runs once, in plugin-list order, at the end of the application build.

@@ -76,7 +76,7 @@ TEST(BridgeScript, FillsThePlaceholdersInOrderTheFunctionRaw) {
 }
 
 TEST(BridgeScript, TheEmbeddedTemplateLeavesNoPlaceholderBehind) {
-    auto const script = make_bridge_script("0123456789abcdefghij");
+    auto const script = make_bridge_script("linux", "0123456789abcdefghij");
     EXPECT_EQ(script.find("__RAW_"), std::string::npos);
     EXPECT_EQ(script.find("__TEMPLATE_"), std::string::npos);
     EXPECT_NE(script.find(R"(JSON.parse('"linux"'))"), std::string::npos);
