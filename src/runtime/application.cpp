@@ -178,16 +178,16 @@ Result<std::shared_ptr<Window>> App::create_window(config::WindowDefinition cons
     }
     auto const decorations =
         definition.decorations ? platform::Decorations::Yes : platform::Decorations::No;
-    auto const spec = window_spec(definition, *monitor, m_backend.frame_extents(decorations));
+    auto const options = window_options(definition, *monitor, m_backend.frame_extents(decorations));
 
     auto window = std::make_shared<Window>(*this, definition.label);
-    auto native = m_backend.create_window(spec, *window);
+    auto native = m_backend.create_window(options, *window);
     if (!native) {
         return std::unexpected(native.error());
     }
     window->attach(std::move(*native));
     auto web_view = m_backend.create_web_view(
-        *window->native(), platform::WebViewSpec{
+        *window->native(), platform::WebViewOptions{
                                .data_folder = std::move(*folder),
                                .startup_scripts = startup_scripts(definition.label),
                                .protocols = {},
