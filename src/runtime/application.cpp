@@ -42,11 +42,7 @@ App::App(AppParts parts)
       m_tasks(std::max(2u, std::thread::hardware_concurrency())), m_loop(std::move(parts.loop)) {
 }
 
-App::~App() {
-    // Windows and icons go before the loop they belong to.
-    m_tray_icons.clear();
-    m_windows.clear();
-}
+App::~App() = default;
 
 Result<void> App::initialize_plugins() {
     std::scoped_lock lock(m_plugins_lock);
