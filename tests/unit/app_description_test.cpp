@@ -105,7 +105,8 @@ TEST(MainWindow, DiffersFromABareDefinitionInExactlySevenKeys) {
 }
 
 TEST(MainWindow, HoldsTheParsedWorkbenchAddress) {
-    auto const& url = std::get<ExternalUrl>(make_main_window().url).url;
+    auto const main = make_main_window();
+    auto const& url = std::get<ExternalUrl>(main.url).url;
     EXPECT_EQ(url.scheme(), "https");
     EXPECT_EQ(url.host(), "workbench.velmora.example");
     EXPECT_EQ(url.path(), "/app");

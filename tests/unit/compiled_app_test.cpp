@@ -11,7 +11,7 @@ namespace velmora::config {
 namespace {
 
 TEST(CompiledApp, HoldsEveryMember) {
-    auto assets = std::make_unique<test::EmptyAssetTable>();
+    auto assets = std::make_unique<testing::FakeAssetTable>();
     auto const* const given_assets = assets.get();
     auto const app = build_compiled_app(std::move(assets));
 
@@ -26,7 +26,7 @@ TEST(CompiledApp, HoldsEveryMember) {
 }
 
 TEST(CompiledApp, CarriesTheThreeScriptApiTextsInOrder) {
-    auto const app = build_compiled_app(std::make_unique<test::EmptyAssetTable>());
+    auto const app = build_compiled_app(std::make_unique<testing::FakeAssetTable>());
     ASSERT_TRUE(app.script_api_texts.has_value());
     auto const& texts = *app.script_api_texts;
     ASSERT_EQ(texts.size(), 3u);

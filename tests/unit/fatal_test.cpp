@@ -7,8 +7,8 @@
 namespace velmora::config {
 namespace {
 
-using testing::internal::CaptureStderr;
-using testing::internal::GetCapturedStderr;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
 
 // Runs the body on a thread of its own and returns what it wrote to the error stream.
 template <typename Body> std::string stderr_of_thread(Body body) {
