@@ -8,7 +8,7 @@
 
 namespace velmora::platform {
 
-struct MenuItemSpec {
+struct MenuItemOptions {
     std::string id;
     std::string text;
     bool enabled = true;
@@ -21,7 +21,7 @@ using MenuActivated = std::function<void(std::string const& id)>;
 class Menu {
   public:
     virtual ~Menu() = default;
-    [[nodiscard]] virtual Result<void> append(MenuItemSpec const& item) = 0;
+    [[nodiscard]] virtual Result<void> append(MenuItemOptions const& item) = 0;
 };
 
 // Loop thread only.

@@ -56,7 +56,7 @@ using ProtocolHandler =
 // Message text as posted by the page and the page's address at that moment. Loop thread.
 using MessageHandler = std::function<void(std::string message, std::string page_uri)>;
 
-struct WebViewSpec {
+struct WebViewOptions {
     // Holds the engine's own data and cache; must exist.
     std::filesystem::path data_folder;
     std::vector<StartupScript> startup_scripts;
@@ -80,8 +80,9 @@ class WebView {
     virtual std::string current_uri() const = 0;
 };
 
-// Puts a web view into the window and starts loading `spec.url`. The window must outlive it.
+// Puts a web view into the window and starts loading `options.url`. The window must outlive it.
 // Loop thread only.
-[[nodiscard]] Result<std::unique_ptr<WebView>> create_web_view(Window& window, WebViewSpec spec);
+[[nodiscard]] Result<std::unique_ptr<WebView>> create_web_view(Window& window,
+                                                               WebViewOptions options);
 
 } // namespace velmora::platform

@@ -39,7 +39,7 @@ enum class Decorations { No, Yes };
 enum class Resizable { No, Yes };
 
 // Everything in pixels: the portable layer has already applied scale and centring.
-struct WindowSpec {
+struct WindowOptions {
     std::string title;
     PixelSize inner_size;
     std::optional<PixelSize> min_inner_size;
@@ -83,7 +83,7 @@ class Window {
 FrameExtents frame_extents(Decorations decorations);
 
 // Creates the window hidden. The listener must outlive the window. Loop thread only.
-[[nodiscard]] Result<std::unique_ptr<Window>> create_window(WindowSpec const& spec,
+[[nodiscard]] Result<std::unique_ptr<Window>> create_window(WindowOptions const& options,
                                                             WindowListener& listener);
 
 } // namespace velmora::platform

@@ -44,11 +44,7 @@ App::App(AppParts parts)
       m_tasks(std::max(2u, std::thread::hardware_concurrency())), m_loop(std::move(parts.loop)) {
 }
 
-App::~App() {
-    // Windows and icons go before the loop they belong to.
-    m_tray_icons.clear();
-    m_windows.clear();
-}
+App::~App() = default;
 
 Result<void> App::initialize_plugins() {
     std::scoped_lock lock(m_plugins_lock);
@@ -200,21 +196,21 @@ Result<std::shared_ptr<Window>> App::create_window(config::WindowDefinition cons
     }
     auto const decorations =
         definition.decorations ? platform::Decorations::Yes : platform::Decorations::No;
-    auto const spec = window_spec(definition, *monitor, m_backend.frame_extents(decorations));
+    auto const options = window_options(definition, *monitor, m_backend.frame_extents(decorations));
 
     auto window = std::make_shared<Window>(*this, definition.label);
-    auto native = m_backend.create_window(spec, *window);
+    auto native = m_backend.create_window(options, *window);
     if (!native) {
         return std::unexpected(native.error());
     }
     window->attach(std::move(*native));
     auto web_view = m_backend.create_web_view(
         *window->native(),
-        platform::WebViewSpec{
+        platform::WebViewOptions{
             .data_folder = std::move(*folder),
             .startup_scripts = startup_scripts(definition.label),
             .protocols = m_extensions ? m_extensions->protocols(definition.label)
-                                      : decltype(platform::WebViewSpec::protocols){},
+                                      : decltype(platform::WebViewOptions::protocols){},
             .on_message = m_extensions ? m_extensions->message_handler(definition.label) : nullptr,
             .url = page_address(definition.url),
         });

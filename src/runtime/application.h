@@ -90,7 +90,7 @@ public:
     [[nodiscard]] Result<std::shared_ptr<Window>>
     create_window(config::WindowDefinition const& definition);
 
-    // Hands-on parts of windows, menus and tray icons. Loop thread.
+    // Called by the windows, menus and tray icons of this application. Loop thread.
     void deliver_window_event(Window& window, WindowEvent const& event);
     void forget_window(Window& window);
     void deliver_menu_event(std::string id);
@@ -124,6 +124,7 @@ private:
     std::unique_ptr<platform::EventLoop> m_loop;
     // Written on the loop thread; the lock lets other threads ask which windows exist.
     mutable std::mutex m_windows_lock;
+    // Declared after the loop, so windows and icons go before the loop they belong to.
     std::vector<std::shared_ptr<Window>> m_windows;
     std::vector<MenuEventHandler> m_menu_handlers;
     std::vector<std::shared_ptr<TrayIcon>> m_tray_icons;

@@ -18,11 +18,11 @@ struct Backend {
     std::function<Result<std::unique_ptr<platform::EventLoop>>()> create_event_loop;
     std::function<Result<platform::MonitorGeometry>()> primary_monitor;
     std::function<platform::FrameExtents(platform::Decorations)> frame_extents;
-    std::function<Result<std::unique_ptr<platform::Window>>(platform::WindowSpec const&,
+    std::function<Result<std::unique_ptr<platform::Window>>(platform::WindowOptions const&,
                                                             platform::WindowListener&)>
         create_window;
     std::function<Result<std::unique_ptr<platform::WebView>>(platform::Window&,
-                                                             platform::WebViewSpec)>
+                                                             platform::WebViewOptions)>
         create_web_view;
     std::function<Result<std::unique_ptr<platform::TrayIcon>>(platform::TrayReport)>
         create_tray_icon;

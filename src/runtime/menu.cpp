@@ -29,7 +29,7 @@ Result<std::shared_ptr<Menu>> Menu::create(App& app) {
 }
 
 Result<void> Menu::append(MenuItem const& item) {
-    return m_native->append(platform::MenuItemSpec{item.id, item.text, item.enabled});
+    return m_native->append(platform::MenuItemOptions{item.id, item.text, item.enabled});
 }
 
 } // namespace velmora::runtime

@@ -29,31 +29,33 @@ std::int64_t centred_start(std::int64_t area_start, std::uint32_t area_length,
 
 } // namespace
 
-platform::WindowSpec window_spec(config::WindowDefinition const& definition,
-                                 platform::MonitorGeometry const& monitor,
-                                 platform::FrameExtents const& frame) {
-    platform::WindowSpec spec;
-    spec.title = definition.title;
-    spec.decorations =
+platform::WindowOptions window_options(config::WindowDefinition const& definition,
+                                       platform::MonitorGeometry const& monitor,
+                                       platform::FrameExtents const& frame) {
+    platform::WindowOptions options;
+    options.title = definition.title;
+    options.decorations =
         definition.decorations ? platform::Decorations::Yes : platform::Decorations::No;
-    spec.resizable = definition.resizable ? platform::Resizable::Yes : platform::Resizable::No;
-    spec.inner_size = to_pixels(definition.width, definition.height, monitor.scale);
+    options.resizable = definition.resizable ? platform::Resizable::Yes : platform::Resizable::No;
+    options.inner_size = to_pixels(definition.width, definition.height, monitor.scale);
     if (definition.min_width || definition.min_height) {
-        spec.min_inner_size = to_pixels(definition.min_width.value_or(0),
-                                        definition.min_height.value_or(0), monitor.scale);
+        options.min_inner_size = to_pixels(definition.min_width.value_or(0),
+                                           definition.min_height.value_or(0), monitor.scale);
     }
     if (definition.center) {
-        std::int64_t const width = std::int64_t{spec.inner_size.width} + frame.left + frame.right;
-        std::int64_t const height = std::int64_t{spec.inner_size.height} + frame.top + frame.bottom;
+        std::int64_t const width =
+            std::int64_t{options.inner_size.width} + frame.left + frame.right;
+        std::int64_t const height =
+            std::int64_t{options.inner_size.height} + frame.top + frame.bottom;
         auto const& area = monitor.work_area;
-        spec.outer = platform::PixelRect{
+        options.outer = platform::PixelRect{
             .x = centred_start(area.x, area.width, width),
             .y = centred_start(area.y, area.height, height),
             .width = static_cast<std::uint32_t>(std::min<std::int64_t>(width, UINT32_MAX)),
             .height = static_cast<std::uint32_t>(std::min<std::int64_t>(height, UINT32_MAX)),
         };
     }
-    return spec;
+    return options;
 }
 
 } // namespace velmora::runtime

@@ -10,6 +10,7 @@ ended when the rig closes, also when a test fails.
         server.wait_for_report("load")
 """
 
+import ctypes
 import http.server
 import json
 import os
@@ -66,6 +67,15 @@ document.addEventListener('input', () => report('input'));
 </body>
 </html>
 """
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def _die_with_the_test():
+    # Runs in the child before exec: a test killed from outside takes its desktop along.
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def log(*parts):
@@ -268,7 +278,8 @@ class Rig:
 
     def _start(self, args, **options):
         popen = subprocess.Popen(args, env=options.pop("env", self.environment()),
-                                 stdin=subprocess.DEVNULL, start_new_session=True, **options)
+                                 stdin=subprocess.DEVNULL, start_new_session=True,
+                                 preexec_fn=_die_with_the_test, **options)
         self._processes.append(popen)
         return popen
 

@@ -73,7 +73,7 @@ FakeMenu::~FakeMenu() {
     std::erase(m_desktop.menus, this);
 }
 
-Result<void> FakeMenu::append(platform::MenuItemSpec const& item) {
+Result<void> FakeMenu::append(platform::MenuItemOptions const& item) {
     m_desktop.log.push_back("append " + item.id);
     if (m_desktop.fail_append_of == item.id) {
         return make_error("append refused");
@@ -124,24 +124,24 @@ runtime::Backend FakeDesktop::backend() {
         },
         .primary_monitor = [this]() -> Result<platform::MonitorGeometry> { return monitor; },
         .frame_extents = [this](platform::Decorations) { return frame; },
-        .create_window = [this](platform::WindowSpec const& spec,
+        .create_window = [this](platform::WindowOptions const& options,
                                 platform::WindowListener& listener)
             -> Result<std::unique_ptr<platform::Window>> {
             log.push_back("create_window");
             if (fail_window) {
                 return make_error(*fail_window);
             }
-            auto created = std::make_unique<FakeWindow>(*this, spec, listener);
+            auto created = std::make_unique<FakeWindow>(*this, options, listener);
             windows.push_back(created.get());
             return created;
         },
-        .create_web_view = [this](platform::Window&, platform::WebViewSpec spec)
+        .create_web_view = [this](platform::Window&, platform::WebViewOptions options)
             -> Result<std::unique_ptr<platform::WebView>> {
             log.push_back("create_web_view");
             if (fail_web_view) {
                 return make_error(*fail_web_view);
             }
-            auto created = std::make_unique<FakeWebView>(*this, std::move(spec));
+            auto created = std::make_unique<FakeWebView>(*this, std::move(options));
             web_views.push_back(created.get());
             return created;
         },

@@ -37,8 +37,9 @@ class FakeEventLoop final : public platform::EventLoop {
 
 class FakeWindow final : public platform::Window {
   public:
-    FakeWindow(FakeDesktop& desktop, platform::WindowSpec spec, platform::WindowListener& listener)
-        : m_desktop(desktop), spec(std::move(spec)), listener(listener) {}
+    FakeWindow(FakeDesktop& desktop, platform::WindowOptions options,
+               platform::WindowListener& listener)
+        : m_desktop(desktop), options(std::move(options)), listener(listener) {}
     ~FakeWindow() override;
     void show() override;
     void hide() override;
@@ -48,7 +49,7 @@ class FakeWindow final : public platform::Window {
     bool is_foreground() const override { return foreground; }
 
     FakeDesktop& m_desktop;
-    platform::WindowSpec spec;
+    platform::WindowOptions options;
     platform::WindowListener& listener;
     bool visible = false;
     bool minimised = false;
@@ -57,15 +58,15 @@ class FakeWindow final : public platform::Window {
 
 class FakeWebView final : public platform::WebView {
   public:
-    FakeWebView(FakeDesktop& desktop, platform::WebViewSpec spec)
-        : m_desktop(desktop), spec(std::move(spec)) {}
+    FakeWebView(FakeDesktop& desktop, platform::WebViewOptions options)
+        : m_desktop(desktop), options(std::move(options)) {}
     ~FakeWebView() override;
-    void navigate(std::string const& url) override { spec.url = url; }
+    void navigate(std::string const& url) override { options.url = url; }
     void evaluate_script(std::string script) override { evaluated.push_back(std::move(script)); }
-    std::string current_uri() const override { return spec.url; }
+    std::string current_uri() const override { return options.url; }
 
     FakeDesktop& m_desktop;
-    platform::WebViewSpec spec;
+    platform::WebViewOptions options;
     std::vector<std::string> evaluated;
 };
 
@@ -74,11 +75,11 @@ class FakeMenu final : public platform::Menu {
     FakeMenu(FakeDesktop& desktop, platform::MenuActivated activated)
         : m_desktop(desktop), activated(std::move(activated)) {}
     ~FakeMenu() override;
-    Result<void> append(platform::MenuItemSpec const& item) override;
+    Result<void> append(platform::MenuItemOptions const& item) override;
 
     FakeDesktop& m_desktop;
     platform::MenuActivated activated;
-    std::vector<platform::MenuItemSpec> items;
+    std::vector<platform::MenuItemOptions> items;
 };
 
 class FakeTrayIcon final : public platform::TrayIcon {

@@ -102,19 +102,19 @@ TEST(ReadyStep, TheWindowGetsItsPlacementDataFolderScriptsAndAddress) {
     fixture.build(test_builder());
     fixture.app->ready();
     auto const& window = fixture.main_window();
-    EXPECT_EQ(window.spec.title, "Velmora 坐席工作台");
-    EXPECT_EQ(window.spec.inner_size, (platform::PixelSize{1920, 1290}));
-    EXPECT_EQ(window.spec.min_inner_size, (platform::PixelSize{1440, 960}));
-    EXPECT_EQ(window.spec.outer, (platform::PixelRect{480, 165, 1920, 1290}));
+    EXPECT_EQ(window.options.title, "Velmora 坐席工作台");
+    EXPECT_EQ(window.options.inner_size, (platform::PixelSize{1920, 1290}));
+    EXPECT_EQ(window.options.min_inner_size, (platform::PixelSize{1440, 960}));
+    EXPECT_EQ(window.options.outer, (platform::PixelRect{480, 165, 1920, 1290}));
 
     auto const& web_view = *fixture.desktop.web_views.at(0);
     auto const folder = fixture.data_home.path() / "com.tessaly.pellamo-seat";
-    EXPECT_EQ(web_view.spec.data_folder, folder);
+    EXPECT_EQ(web_view.options.data_folder, folder);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    EXPECT_EQ(web_view.spec.url, "velmora://localhost/index.html");
-    ASSERT_EQ(web_view.spec.startup_scripts.size(), 1u);
-    EXPECT_EQ(web_view.spec.startup_scripts[0].text, "bridge();");
-    EXPECT_EQ(web_view.spec.startup_scripts[0].frames, platform::InjectInto::MainFrame);
+    EXPECT_EQ(web_view.options.url, "velmora://localhost/index.html");
+    ASSERT_EQ(web_view.options.startup_scripts.size(), 1u);
+    EXPECT_EQ(web_view.options.startup_scripts[0].text, "bridge();");
+    EXPECT_EQ(web_view.options.startup_scripts[0].frames, platform::InjectInto::MainFrame);
 }
 
 TEST(ReadyStep, CreatesMissingParentsOfTheDataFolder) {

@@ -59,11 +59,11 @@ TEST(WindowPlacement, ScalesLogicalSizesAndCentresInTheWorkArea) {
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const spec = window_spec(main_window(), c.monitor, c.frame);
-        EXPECT_EQ(spec.title, "Velmora 坐席工作台");
-        EXPECT_EQ(spec.inner_size, c.inner);
-        EXPECT_EQ(spec.min_inner_size, c.minimum);
-        EXPECT_EQ(spec.outer, c.outer);
+        auto const options = window_options(main_window(), c.monitor, c.frame);
+        EXPECT_EQ(options.title, "Velmora 坐席工作台");
+        EXPECT_EQ(options.inner_size, c.inner);
+        EXPECT_EQ(options.min_inner_size, c.minimum);
+        EXPECT_EQ(options.outer, c.outer);
     }
 }
 
@@ -74,15 +74,15 @@ TEST(WindowPlacement, RoundsAndClampsPixelSizes) {
     definition.min_width.reset();
     definition.min_height.reset();
     definition.center = false;
-    auto spec = window_spec(definition, {1.0, {}}, {});
-    EXPECT_EQ(spec.inner_size, (platform::PixelSize{100, 0}));
-    EXPECT_FALSE(spec.min_inner_size);
-    EXPECT_FALSE(spec.outer);
+    auto options = window_options(definition, {1.0, {}}, {});
+    EXPECT_EQ(options.inner_size, (platform::PixelSize{100, 0}));
+    EXPECT_FALSE(options.min_inner_size);
+    EXPECT_FALSE(options.outer);
 
     definition.width = 1e12;
     definition.height = 100.5;
-    spec = window_spec(definition, {1.0, {}}, {});
-    EXPECT_EQ(spec.inner_size, (platform::PixelSize{4294967295u, 101}));
+    options = window_options(definition, {1.0, {}}, {});
+    EXPECT_EQ(options.inner_size, (platform::PixelSize{4294967295u, 101}));
 }
 
 } // namespace

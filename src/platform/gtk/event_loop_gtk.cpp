@@ -1,7 +1,9 @@
 #include "platform/event_loop.h"
 
 #include <atomic>
+#include <csignal>
 #include <deque>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <mutex>
 #include <thread>
@@ -17,6 +19,10 @@ class GtkEventLoop final : public EventLoop {
     ~GtkEventLoop() override { g_main_loop_unref(m_loop); }
 
     int run(std::function<void()> on_ready) override {
+        // The session's request to end (logout, kill) ends the loop like an exit with 0.
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            g_unix_signal_add(signal, on_end_signal, this);
+        }
         {
             std::scoped_lock lock(m_lock);
             m_queue.push_front(std::move(on_ready));
@@ -56,6 +62,12 @@ class GtkEventLoop final : public EventLoop {
             m_scheduled = true;
             g_idle_add_full(G_PRIORITY_DEFAULT, drain, this, nullptr);
         }
+    }
+
+    static gboolean on_end_signal(gpointer data) {
+        auto* self = static_cast<GtkEventLoop*>(data);
+        (void)self->request_exit(0);
+        return G_SOURCE_CONTINUE;
     }
 
     static gboolean drain(gpointer data) {

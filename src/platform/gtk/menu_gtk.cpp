@@ -12,7 +12,7 @@ GtkPopupMenu::~GtkPopupMenu() {
     g_object_unref(m_menu);
 }
 
-Result<void> GtkPopupMenu::append(MenuItemSpec const& item) {
+Result<void> GtkPopupMenu::append(MenuItemOptions const& item) {
     GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
     gtk_widget_set_sensitive(widget, item.enabled);
     m_entries.push_back(std::make_unique<Entry>(Entry{this, item.id}));

@@ -17,7 +17,7 @@ class GtkPopupMenu final : public Menu {
     GtkPopupMenu(GtkPopupMenu const&) = delete;
     GtkPopupMenu& operator=(GtkPopupMenu const&) = delete;
 
-    Result<void> append(MenuItemSpec const& item) override;
+    Result<void> append(MenuItemOptions const& item) override;
     GtkMenu* widget() const { return GTK_MENU(m_menu); }
 
   private:

@@ -138,21 +138,23 @@ void free_script(gpointer data) {
 
 class GtkWebView final : public WebView {
   public:
-    GtkWebView(GtkTopLevel& window, WebViewSpec spec) : m_on_message(std::move(spec.on_message)) {
-        auto const folder = spec.data_folder.string();
-        auto const cache = (spec.data_folder / "cache").string();
+    GtkWebView(GtkTopLevel& window, WebViewOptions options)
+        : m_on_message(std::move(options.on_message)) {
+        auto const folder = options.data_folder.string();
+        auto const cache = (options.data_folder / "cache").string();
         WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
             "base-data-directory", folder.c_str(), "base-cache-directory", cache.c_str(), nullptr);
         webkit_cookie_manager_set_persistent_storage(
             webkit_website_data_manager_get_cookie_manager(data),
-            (spec.data_folder / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+            (options.data_folder / "cookies.sqlite").c_str(),
+            WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
         m_context = webkit_web_context_new_with_website_data_manager(data);
         g_object_unref(data);
-        register_schemes(spec);
+        register_schemes(options);
 
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         add_script(content, POSTED_MESSAGE_SCRIPT, InjectInto::AllFrames);
-        for (auto const& script : spec.startup_scripts) {
+        for (auto const& script : options.startup_scripts) {
             add_script(content, script.text.c_str(), script.frames);
         }
         g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_message), this);
@@ -164,7 +166,7 @@ class GtkWebView final : public WebView {
         g_object_ref_sink(m_view);
         gtk_container_add(GTK_CONTAINER(window.widget()), GTK_WIDGET(m_view));
         gtk_widget_show(GTK_WIDGET(m_view));
-        webkit_web_view_load_uri(m_view, spec.url.c_str());
+        webkit_web_view_load_uri(m_view, options.url.c_str());
     }
 
     ~GtkWebView() override {
@@ -192,9 +194,9 @@ class GtkWebView final : public WebView {
     }
 
   private:
-    void register_schemes(WebViewSpec& spec) {
+    void register_schemes(WebViewOptions& options) {
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context);
-        for (auto& [name, handler] : spec.protocols) {
+        for (auto& [name, handler] : options.protocols) {
             m_schemes.push_back(std::make_unique<Scheme>(Scheme{std::move(handler)}));
             webkit_web_context_register_uri_scheme(m_context, name.c_str(), on_scheme_request,
                                                    m_schemes.back().get(), nullptr);
@@ -236,12 +238,12 @@ class GtkWebView final : public WebView {
 
 } // namespace
 
-Result<std::unique_ptr<WebView>> create_web_view(Window& window, WebViewSpec spec) {
+Result<std::unique_ptr<WebView>> create_web_view(Window& window, WebViewOptions options) {
     auto* top_level = dynamic_cast<GtkTopLevel*>(&window);
     if (!top_level || !top_level->widget()) {
         return make_error("the window cannot host a web view");
     }
-    return std::make_unique<GtkWebView>(*top_level, std::move(spec));
+    return std::make_unique<GtkWebView>(*top_level, std::move(options));
 }
 
 } // namespace velmora::platform

@@ -2,22 +2,23 @@
 
 namespace velmora::platform {
 
-GtkTopLevel::GtkTopLevel(WindowSpec const& spec, WindowListener& listener)
+GtkTopLevel::GtkTopLevel(WindowOptions const& options, WindowListener& listener)
     : m_listener(listener), m_widget(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
     auto* window = GTK_WINDOW(m_widget);
-    gtk_window_set_title(window, spec.title.c_str());
-    gtk_window_set_decorated(window, spec.decorations == Decorations::Yes);
-    gtk_window_set_resizable(window, spec.resizable == Resizable::Yes);
-    gtk_window_set_default_size(window, static_cast<gint>(spec.inner_size.width),
-                                static_cast<gint>(spec.inner_size.height));
-    if (spec.min_inner_size) {
+    gtk_window_set_title(window, options.title.c_str());
+    gtk_window_set_decorated(window, options.decorations == Decorations::Yes);
+    gtk_window_set_resizable(window, options.resizable == Resizable::Yes);
+    gtk_window_set_default_size(window, static_cast<gint>(options.inner_size.width),
+                                static_cast<gint>(options.inner_size.height));
+    if (options.min_inner_size) {
         GdkGeometry geometry{};
-        geometry.min_width = static_cast<gint>(spec.min_inner_size->width);
-        geometry.min_height = static_cast<gint>(spec.min_inner_size->height);
+        geometry.min_width = static_cast<gint>(options.min_inner_size->width);
+        geometry.min_height = static_cast<gint>(options.min_inner_size->height);
         gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
-    if (spec.outer) {
-        gtk_window_move(window, static_cast<gint>(spec.outer->x), static_cast<gint>(spec.outer->y));
+    if (options.outer) {
+        gtk_window_move(window, static_cast<gint>(options.outer->x),
+                        static_cast<gint>(options.outer->y));
     }
     g_signal_connect(m_widget, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_widget, "window-state-event", G_CALLBACK(on_state), this);
@@ -120,8 +121,9 @@ FrameExtents frame_extents(Decorations) {
     return {};
 }
 
-Result<std::unique_ptr<Window>> create_window(WindowSpec const& spec, WindowListener& listener) {
-    return std::make_unique<GtkTopLevel>(spec, listener);
+Result<std::unique_ptr<Window>> create_window(WindowOptions const& options,
+                                              WindowListener& listener) {
+    return std::make_unique<GtkTopLevel>(options, listener);
 }
 
 } // namespace velmora::platform

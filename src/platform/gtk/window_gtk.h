@@ -9,7 +9,7 @@ namespace velmora::platform {
 // A GtkWindow top level. The web view back end puts its widget inside.
 class GtkTopLevel final : public Window {
   public:
-    GtkTopLevel(WindowSpec const& spec, WindowListener& listener);
+    GtkTopLevel(WindowOptions const& options, WindowListener& listener);
     ~GtkTopLevel() override;
     GtkTopLevel(GtkTopLevel const&) = delete;
     GtkTopLevel& operator=(GtkTopLevel const&) = delete;
