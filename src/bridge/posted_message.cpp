@@ -1,104 +1,92 @@
 #include "bridge/posted_message.h"
-#include "runtime/json_text.h"
 
 #include "bridge/json_reading.h"
 #include "bridge/names.h"
 #include "bridge/protocol_message.h"
-
-#include <algorithm>
-#include <limits>
+#include "runtime/json_reader.h"
 
 namespace velmora::bridge {
 namespace {
 
 using nlohmann::json;
+using runtime::FieldReader;
 
-std::string type_name(json const& value) {
-    switch (value.type()) {
-    case json::value_t::null:
-        return "null";
-    case json::value_t::boolean:
-        return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::string:
-        return "string " + runtime::to_json_text(value);
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-        return "integer `" + runtime::to_json_text(value) + "`";
-    case json::value_t::number_float:
-        return "floating point `" + runtime::to_json_text(value) + "`";
-    case json::value_t::array:
-        return "sequence";
-    default:
-        return "map";
-    }
+Result<json> read_any(json const& value) {
+    return value;
 }
 
-Error invalid_type(json const& value, std::string_view expected) {
-    return Error{"invalid type: " + type_name(value) + ", expected " + std::string(expected)};
-}
-
-Result<json const*> field(json const& object, char const* key) {
-    auto found = object.find(key);
-    if (found == object.end()) {
-        return make_error(std::string("missing field `") + key + "`");
-    }
-    return &*found;
-}
-
-Result<std::string> string_field(json const& object, char const* key) {
-    auto value = field(object, key);
-    if (!value) {
-        return std::unexpected(value.error());
-    }
-    if (!(*value)->is_string()) {
-        return std::unexpected(invalid_type(**value, "a string"));
-    }
-    return (*value)->get<std::string>();
-}
-
-Result<std::uint32_t> id_field(json const& object, char const* key) {
-    auto value = field(object, key);
-    if (!value) {
-        return std::unexpected(value.error());
-    }
-    json const& number = **value;
-    if (!number.is_number_integer()) {
-        return std::unexpected(invalid_type(number, "u32"));
-    }
-    if (!number.is_number_unsigned() ||
-        number.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
-        return make_error("invalid value: integer `" + runtime::to_json_text(number) +
-                          "`, expected u32");
-    }
-    return static_cast<std::uint32_t>(number.get<std::uint64_t>());
-}
-
-Result<void> read_options(json const& object, PostedMessage& message) {
-    auto found = object.find("options");
-    if (found == object.end() || found->is_null()) {
+Result<void> read_headers(json const& value, PostedMessage& message) {
+    if (value.is_null()) {
         return {};
     }
-    if (!found->is_object()) {
-        return std::unexpected(invalid_type(*found, "struct InvokeOptions"));
+    auto object = runtime::read_object(value);
+    if (!object) {
+        return std::unexpected(object.error());
     }
-    if (auto headers = found->find("headers"); headers != found->end() && !headers->is_null()) {
-        if (!headers->is_object()) {
-            return std::unexpected(invalid_type(*headers, "a map"));
+    for (auto const& [name, header] : **object) {
+        auto text = runtime::read_string(header);
+        if (!text) {
+            return std::unexpected(text.error());
         }
-        for (auto const& [name, value] : headers->items()) {
-            if (!value.is_string()) {
-                return std::unexpected(invalid_type(value, "a string"));
-            }
-            message.headers.emplace(ascii_lowercase(name), value.get<std::string>());
-        }
-    }
-    if (auto blocked = found->find("customProtocolIpcBlocked"); blocked != found->end()) {
-        if (!blocked->is_boolean()) {
-            return std::unexpected(invalid_type(*blocked, "a boolean"));
-        }
-        message.custom_protocol_ipc_blocked = blocked->get<bool>();
+        message.headers.emplace(ascii_lowercase(name), std::move(*text));
     }
     return {};
+}
+
+Result<void> read_options(FieldReader const& fields, PostedMessage& message) {
+    json const* options = fields.find("options");
+    if (!options || options->is_null()) {
+        return {};
+    }
+    auto object = runtime::read_object(*options);
+    if (!object) {
+        return std::unexpected(object.error());
+    }
+    FieldReader option_fields(**object);
+    if (json const* headers = option_fields.find("headers")) {
+        if (auto read = read_headers(*headers, message); !read) {
+            return read;
+        }
+    }
+    auto blocked = option_fields.or_default("customProtocolIpcBlocked", runtime::read_bool, false);
+    if (!blocked) {
+        return std::unexpected(blocked.error());
+    }
+    message.custom_protocol_ipc_blocked = *blocked;
+    return {};
+}
+
+Result<PostedMessage> read_fields(FieldReader const& fields) {
+    PostedMessage message;
+    auto command = fields.required("cmd", runtime::read_string);
+    if (!command) {
+        return std::unexpected(command.error());
+    }
+    message.command = std::move(*command);
+    auto callback = fields.required("callback", runtime::read_u32);
+    if (!callback) {
+        return std::unexpected(callback.error());
+    }
+    message.callback = *callback;
+    auto error = fields.required("error", runtime::read_u32);
+    if (!error) {
+        return std::unexpected(error.error());
+    }
+    message.error = *error;
+    auto payload = fields.required("payload", read_any);
+    if (!payload) {
+        return std::unexpected(payload.error());
+    }
+    message.payload = std::move(*payload);
+    if (auto options = read_options(fields, message); !options) {
+        return std::unexpected(options.error());
+    }
+    auto key = fields.required(names::INVOKE_KEY_FIELD, runtime::read_string);
+    if (!key) {
+        return std::unexpected(key.error());
+    }
+    message.invoke_key = std::move(*key);
+    return message;
 }
 
 } // namespace
@@ -108,40 +96,11 @@ Result<PostedMessage> read_posted_message(std::string_view text) {
     if (!parsed) {
         return std::unexpected(parsed.error());
     }
-    json const& object = *parsed;
-    if (!object.is_object()) {
-        return std::unexpected(invalid_type(object, "struct Message"));
+    auto object = runtime::read_object(*parsed);
+    if (!object) {
+        return std::unexpected(object.error());
     }
-    PostedMessage message;
-    auto command = string_field(object, "cmd");
-    if (!command) {
-        return std::unexpected(command.error());
-    }
-    message.command = std::move(*command);
-    auto callback = id_field(object, "callback");
-    if (!callback) {
-        return std::unexpected(callback.error());
-    }
-    message.callback = *callback;
-    auto error = id_field(object, "error");
-    if (!error) {
-        return std::unexpected(error.error());
-    }
-    message.error = *error;
-    auto payload = field(object, "payload");
-    if (!payload) {
-        return std::unexpected(payload.error());
-    }
-    message.payload = **payload;
-    if (auto options = read_options(object, message); !options) {
-        return std::unexpected(options.error());
-    }
-    auto key = string_field(object, names::INVOKE_KEY_FIELD);
-    if (!key) {
-        return std::unexpected(key.error());
-    }
-    message.invoke_key = std::move(*key);
-    return message;
+    return read_fields(FieldReader(**object));
 }
 
 } // namespace velmora::bridge
