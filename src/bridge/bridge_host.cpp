@@ -61,7 +61,9 @@ AccessDecision BridgeHost::check_access(std::string const& command, CallSite con
     }
     auto access = m_app->permissions().resolve_command_access(command, site.window_label,
                                                               site.webview_label, call_origin);
-    return {.admitted = access.grants.has_value(), .app_manifest_flag = access.app_manifest_flag};
+    return {.admitted = access.grants.has_value(),
+            .app_manifest_flag = access.app_manifest_flag,
+            .grants = std::move(access.grants).value_or(std::vector<config::PermissionGrant>{})};
 }
 
 std::vector<platform::StartupScript> BridgeHost::startup_scripts(std::string const& label) {

@@ -91,6 +91,7 @@ void Dispatcher::dispatch(InvokeRequest request, CallSite const& site,
         .window_label = site.window_label,
         .webview_label = site.webview_label,
         .responder = responder,
+        .grants = std::move(access.grants),
     };
     if (!plugin->handle(call)) {
         responder->respond(

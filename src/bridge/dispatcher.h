@@ -20,6 +20,7 @@ struct CallSite {
 struct AccessDecision {
     bool admitted = false;
     bool app_manifest_flag = false;
+    std::vector<config::PermissionGrant> grants = {};
 };
 
 // Asks the permission tables; resolves the command and reads the manifest flag in one step.

@@ -2,6 +2,7 @@
 
 #include "config/app_description.h"
 #include "config/package_details.h"
+#include "config/permission/permission_grant.h"
 #include "platform/error.h"
 #include "runtime/json_text.h"
 
@@ -57,6 +58,8 @@ struct Invocation {
     std::string window_label;
     std::string webview_label;
     std::shared_ptr<Responder> responder;
+    // The grants that admitted the call, in table order.
+    std::vector<config::PermissionGrant> grants = {};
 };
 
 // A page-passed channel ("__CHANNEL__:<id>"). Messages arrive in the page as

@@ -17,10 +17,12 @@ struct EchoPlugin final : runtime::Plugin {
             return false;
         }
         seen.push_back(call.window_label + "/" + call.webview_label);
+        grants_seen = call.grants.size();
         call.responder->respond(runtime::json_answer(nullptr));
         return true;
     }
     std::vector<std::string> seen;
+    std::size_t grants_seen = 0;
 };
 
 config::Url url(std::string_view text) {
@@ -28,14 +30,21 @@ config::Url url(std::string_view text) {
 }
 
 class DispatcherTest : public ::testing::Test {
-  protected:
+protected:
     // Admits exactly "plugin:window|show" and "plugin:window|missing" for local pages.
     AccessCheck access = [this](std::string const& command, CallSite const&, OriginKind origin,
                                 config::Url const&) {
         bool admitted = origin == OriginKind::Local &&
                         (command == "plugin:window|show" || command == "plugin:window|missing" ||
                          command == "plugin:nothing|x");
-        return AccessDecision{admitted, manifest_flag};
+        std::vector<config::PermissionGrant> grants;
+        if (admitted) {
+            grants.push_back({.origin = config::LocalOrigin{},
+                              .window_labels = {},
+                              .webview_labels = {},
+                              .scope = {}});
+        }
+        return AccessDecision{admitted, manifest_flag, std::move(grants)};
     };
     bool manifest_flag = false;
     EchoPlugin plugin;
@@ -83,6 +92,8 @@ TEST_F(DispatcherTest, RefusesAndDispatchesByTheGate) {
         EXPECT_EQ(answer_to(command, page), answer) << command << " from " << page;
     }
     EXPECT_EQ(plugin.seen, std::vector<std::string>{"main/main"});
+    // The grants that admitted the call travel with it.
+    EXPECT_EQ(plugin.grants_seen, 1u);
 }
 
 TEST_F(DispatcherTest, TheManifestFlagGatesTheApplicationsOwnCommands) {
