@@ -3,7 +3,7 @@
 #include "config/url_canonical.h"
 #include "config/url_host.h"
 #include "config/url_percent.h"
-#include "config/url_utf8.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -591,7 +591,7 @@ UrlRecord dummy_url() {
 
 // Runs the machine from one state over a dummy URL prepared by the caller.
 Result<void> run_from(State state, std::string_view value, UrlRecord& url) {
-    std::string const input = remove_tabs_and_newlines(to_valid_utf8(value));
+    std::string const input = remove_tabs_and_newlines(platform::to_valid_utf8(value));
     return BasicParser(input, url, state).run(state);
 }
 
@@ -602,7 +602,7 @@ Result<Url> Url::parse(std::string_view text) {
         return make_error("URL is too long");
     }
     std::string const input =
-        remove_tabs_and_newlines(trim_controls_and_spaces(to_valid_utf8(text)));
+        remove_tabs_and_newlines(trim_controls_and_spaces(platform::to_valid_utf8(text)));
     UrlRecord record;
     if (auto const parsed = BasicParser(input, record, std::nullopt).run(State::SchemeStart);
         !parsed) {

@@ -2,7 +2,7 @@
 
 #include "config/punycode.h"
 #include "config/url_percent.h"
-#include "config/url_utf8.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -380,7 +380,7 @@ Result<std::string> label_to_ascii(std::u32string_view label) {
 }
 
 Result<std::string> labels_to_ascii(std::string_view domain) {
-    std::u32string const code_points = decode_utf8(domain);
+    std::u32string const code_points = platform::decode_utf8(domain);
     if (code_points.find(U'\uFFFD') != std::u32string::npos) {
         return make_error("invalid domain character");
     }

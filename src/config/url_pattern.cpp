@@ -3,7 +3,7 @@
 #include "config/url_canonical.h"
 #include "config/url_pattern_parts.h"
 #include "config/url_pattern_tokens.h"
-#include "config/url_utf8.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -426,7 +426,7 @@ Result<std::array<std::regex, COMPONENT_COUNT>> compile_pattern_string(std::stri
     if (source.size() > MAX_PATTERN_LENGTH) {
         return make_error("longer than " + std::to_string(MAX_PATTERN_LENGTH) + " bytes");
     }
-    if (to_valid_utf8(source) != source) {
+    if (platform::to_valid_utf8(source) != source) {
         return make_error("not valid UTF-8");
     }
     auto tokens = tokenize_pattern(source, TokenizePolicy::Lenient);

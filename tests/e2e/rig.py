@@ -222,6 +222,9 @@ class Rig:
         self.root = tempfile.mkdtemp(prefix=f"velmora-e2e-{name}-")
         self.home = os.path.join(self.root, "home")
         self.data_home = os.path.join(self.home, ".local", "share")
+        self.config_home = os.path.join(self.home, ".config")
+        # In place of /etc/xdg, which the shell would write to when it may.
+        self.config_dirs = os.path.join(self.root, "xdg")
         self.runtime_dir = os.path.join(self.root, "runtime")
         for folder in (self.home, self.runtime_dir):
             os.makedirs(folder, mode=0o700)
@@ -290,7 +293,8 @@ class Rig:
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
             "XDG_DATA_HOME": self.data_home,
-            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CONFIG_HOME": self.config_home,
+            "XDG_CONFIG_DIRS": self.config_dirs,
             "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
             "XDG_RUNTIME_DIR": self.runtime_dir,
             "LANG": "C.UTF-8",

@@ -138,11 +138,17 @@ TEST_F(EventPluginTest, NamesTheArgumentThatIsMissingOrWrong) {
               "invalid args `handler` for command `listen`: command listen missing required key "
               "handler");
     EXPECT_EQ(call("emit", {{"event", 3}}),
-              "invalid args `event` for command `emit`: invalid type: 3, expected a string");
+              "invalid args `event` for command `emit`: invalid type: integer `3`, expected a string");
     EXPECT_EQ(call("unlisten", {{"event", "e"}, {"eventId", -1}}),
-              "invalid args `eventId` for command `unlisten`: invalid value: -1, expected u32");
+              "invalid args `eventId` for command `unlisten`: invalid value: integer `-1`, expected "
+              "u32");
     EXPECT_EQ(call("emit_to", {{"event", "e"}}),
               "invalid args `target` for command `emit_to`: command emit_to missing required key "
+              "target");
+    EXPECT_EQ(call("emit_to", {{"event", "e"}, {"target", {{"label", 5}}}}),
+              "invalid args `target` for command `emit_to`: invalid type: map, expected a target");
+    EXPECT_EQ(call("emit_to", {{"event", "e"}, {"target", 5}}),
+              "invalid args `target` for command `emit_to`: invalid type: integer `5`, expected a "
               "target");
     EXPECT_EQ(call("listen_all", json::object()), "<not handled>");
     EXPECT_TRUE(pages.evaluations().empty());

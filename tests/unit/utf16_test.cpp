@@ -29,7 +29,7 @@ TEST(Utf16, EncodesUtf8AsLittleEndianUnitsWithATerminatingNul) {
          u"a\xFFFD"
          "b"sv},                                             // not a UTF-8 byte
         {"\xC0\xAF", u"\xFFFD\xFFFD"sv},                     // overlong
-        {"\xE5\x9D", u"\xFFFD\xFFFD"sv},                     // cut short
+        {"\xE5\x9D", u"\xFFFD"sv},                           // cut short: one sequence
         {"\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"sv},           // an encoded surrogate
         {"\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"sv}, // beyond U+10FFFF
     };

@@ -1,7 +1,7 @@
 #include "platform/process.h"
 
-#include <cerrno>
-#include <cstring>
+#include "platform/utf8.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -13,11 +13,16 @@ Result<std::string> current_executable_path() {
     if (error) {
         return make_error(error.message() + " (os error " + std::to_string(error.value()) + ")");
     }
-    return path.string();
+    // File names are bytes here; the text goes into UTF-8 files and answers.
+    return to_valid_utf8(path.native());
 }
 
-char path_separator() { return '/'; }
+char path_separator() {
+    return '/';
+}
 
-char path_list_delimiter() { return ':'; }
+char path_list_delimiter() {
+    return ':';
+}
 
 } // namespace velmora::platform

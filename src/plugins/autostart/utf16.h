@@ -9,7 +9,8 @@
 
 namespace velmora::plugins::autostart {
 
-// UTF-8 text as UTF-16LE bytes, terminating NUL included; malformed UTF-8 becomes U+FFFD.
+// UTF-8 text as UTF-16LE bytes, terminating NUL included; each malformed UTF-8 sequence becomes
+// one U+FFFD.
 std::vector<std::uint8_t> utf16le_with_nul(std::string_view text);
 
 // UTF-16LE bytes as code units; an odd last byte belongs to no unit and is dropped.

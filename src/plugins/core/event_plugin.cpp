@@ -1,86 +1,34 @@
 #include "plugins/core/event_plugin.h"
 
 #include "bridge/startup_scripts.h"
-
-#include <limits>
+#include "runtime/command_args.h"
+#include "runtime/json_reader.h"
 
 namespace velmora::plugins {
 namespace {
 
 using nlohmann::json;
 
-struct ArgumentError {
-    std::string key;
-    std::string message;
-};
-
-json const& arguments_of(runtime::Invocation const& call) {
-    static json const EMPTY = json::object();
-    auto const* body = std::get_if<json>(&call.body);
-    return body && body->is_object() ? *body : EMPTY;
-}
-
-std::expected<json, ArgumentError> required(json const& arguments, std::string const& command,
-                                            char const* key) {
-    auto found = arguments.find(key);
-    if (found == arguments.end()) {
-        return std::unexpected(
-            ArgumentError{key, "command " + command + " missing required key " + key});
-    }
-    return *found;
-}
-
-std::expected<std::string, ArgumentError>
-required_text(json const& arguments, std::string const& command, char const* key) {
-    auto value = required(arguments, command, key);
-    if (!value) {
-        return std::unexpected(value.error());
-    }
-    if (!value->is_string()) {
-        return std::unexpected(
-            ArgumentError{key, "invalid type: " + value->dump() + ", expected a string"});
-    }
-    return value->get<std::string>();
-}
-
-std::expected<std::uint32_t, ArgumentError>
-required_id(json const& arguments, std::string const& command, char const* key) {
-    auto value = required(arguments, command, key);
-    if (!value) {
-        return std::unexpected(value.error());
-    }
-    if (!value->is_number_unsigned() ||
-        value->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
-        return std::unexpected(
-            ArgumentError{key, "invalid value: " + value->dump() + ", expected u32"});
-    }
-    return static_cast<std::uint32_t>(value->get<std::uint64_t>());
-}
-
 // A target is a label, or an object naming one under "label".
-std::expected<std::string, ArgumentError> target_label(json const& arguments,
-                                                       std::string const& command) {
-    auto target = required(arguments, command, "target");
-    if (!target) {
-        return std::unexpected(target.error());
+Result<std::string> read_target_label(json const& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
     }
-    if (target->is_string()) {
-        return target->get<std::string>();
+    if (auto const object = runtime::read_object(value)) {
+        auto const* label = runtime::FieldReader(**object).find("label");
+        if (label != nullptr && label->is_string()) {
+            return label->get<std::string>();
+        }
     }
-    if (target->is_object() && target->contains("label") && (*target)["label"].is_string()) {
-        return (*target)["label"].get<std::string>();
-    }
-    return std::unexpected(
-        ArgumentError{"target", "invalid type: " + target->dump() + ", expected a target"});
+    return make_error(runtime::invalid_type_message(value, "a target"));
 }
 
-runtime::InvokeAnswer invalid(std::string const& command, ArgumentError const& error) {
-    return runtime::error_answer("invalid args `" + error.key + "` for command `" + command +
-                                 "`: " + error.message);
+runtime::InvokeAnswer error_of(Error const& error) {
+    return runtime::error_answer(error.message);
 }
 
 runtime::InvokeAnswer answer_of(Result<void> const& result) {
-    return result ? runtime::json_answer(nullptr) : runtime::error_answer(result.error().message);
+    return result ? runtime::json_answer(nullptr) : error_of(result.error());
 }
 
 } // namespace
@@ -99,33 +47,33 @@ bool EventPlugin::handle(runtime::Invocation& call) {
 }
 
 runtime::InvokeAnswer EventPlugin::run(runtime::Invocation const& call) {
-    json const& arguments = arguments_of(call);
-    auto event = required_text(arguments, call.command, "event");
+    auto const event = runtime::read_argument(call, "event", runtime::read_string);
     if (!event) {
-        return invalid(call.command, event.error());
+        return error_of(event.error());
     }
-    json payload = arguments.value("payload", json(nullptr));
     if (call.command == "listen") {
-        auto handler = required_id(arguments, call.command, "handler");
+        auto const handler = runtime::read_argument(call, "handler", runtime::read_u32);
         if (!handler) {
-            return invalid(call.command, handler.error());
+            return error_of(handler.error());
         }
-        auto id = m_bus.listen(call.webview_label, *event, *handler);
-        return id ? runtime::json_answer(*id) : runtime::error_answer(id.error().message);
+        auto const id = m_bus.listen(call.webview_label, *event, *handler);
+        return id ? runtime::json_answer(*id) : error_of(id.error());
     }
     if (call.command == "unlisten") {
-        auto id = required_id(arguments, call.command, "eventId");
+        auto const id = runtime::read_argument(call, "eventId", runtime::read_u32);
         if (!id) {
-            return invalid(call.command, id.error());
+            return error_of(id.error());
         }
         return answer_of(m_bus.unlisten(call.webview_label, *event, *id));
     }
+    auto const* given_payload = runtime::find_argument(call, "payload");
+    json const payload = given_payload ? *given_payload : json(nullptr);
     if (call.command == "emit") {
         return answer_of(m_bus.emit(*event, payload));
     }
-    auto label = target_label(arguments, call.command);
+    auto const label = runtime::read_argument(call, "target", read_target_label);
     if (!label) {
-        return invalid(call.command, label.error());
+        return error_of(label.error());
     }
     return answer_of(m_bus.emit_to(*label, *event, payload));
 }
