@@ -143,7 +143,7 @@ protected:
 
     // Calls "plugin:autostart|<command>" from a page of this origin in window "main".
     PageAnswer call(std::string const& command, std::string const& origin) {
-        auto const& protocols = fixture.desktop.web_views.at(0)->spec.protocols;
+        auto const& protocols = fixture.desktop.web_views.at(0)->options.protocols;
         auto const ipc = std::ranges::find(protocols, bridge::names::IPC_SCHEME,
                                            [](auto const& protocol) { return protocol.first; });
         if (ipc == protocols.end()) {
