@@ -22,11 +22,10 @@ class ObtainedHandles {
     ObtainedHandles(ObtainedHandles const&) = delete;
     ObtainedHandles& operator=(ObtainedHandles const&) = delete;
     ~ObtainedHandles() {
-        if (m_info.colour) {
-            m_icons.delete_bitmap(*m_info.colour);
-        }
-        if (m_info.mask) {
-            m_icons.delete_bitmap(*m_info.mask);
+        for (auto const& bitmap : {m_info.colour, m_info.mask}) {
+            if (bitmap) {
+                m_icons.delete_bitmap(*bitmap);
+            }
         }
         m_icons.destroy_icon(m_icon);
     }
