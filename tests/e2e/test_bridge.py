@@ -283,6 +283,8 @@ class BridgeFromTheRemotePage(unittest.TestCase):
         return "".join(map(chr, codes))
 
     def test_the_invoke_key_is_in_no_global_no_output_and_no_report(self):
+        # The bridge sends through the page's own fetch, so a page that replaces it sees the key
+        # in the request; that is how this test learns it. No global, storage or source holds it.
         key = self.invoke_key()
         self.assertEqual(len(key), 20)
         self.assertEqual(self.fallback["key_found_at"], [])
