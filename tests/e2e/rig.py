@@ -193,9 +193,10 @@ class WorkbenchServer:
 
 
 class ShellProcess:
-    def __init__(self, popen, stderr_path):
+    def __init__(self, popen, stderr_path, stdout_path):
         self.popen = popen
         self.stderr_path = stderr_path
+        self.stdout_path = stdout_path
 
     @property
     def pid(self):
@@ -213,6 +214,10 @@ class ShellProcess:
 
     def stderr(self):
         with open(self.stderr_path, encoding="utf-8", errors="replace") as stream:
+            return stream.read()
+
+    def stdout(self):
+        with open(self.stdout_path, encoding="utf-8", errors="replace") as stream:
             return stream.read()
 
 
@@ -366,11 +371,11 @@ class Rig:
     def start_shell(self, args=(), **env):
         if not SHELL:
             raise AssertionError("VELMORA_SHELL names no executable")
-        stderr_path = os.path.join(self.root, f"shell-{len(self._processes)}.err")
-        with open(stderr_path, "wb") as stderr:
-            popen = self._start([SHELL, *args], env=self.environment(**env),
-                                stdout=subprocess.DEVNULL, stderr=stderr)
-        return ShellProcess(popen, stderr_path)
+        stem = os.path.join(self.root, f"shell-{len(self._processes)}")
+        with open(stem + ".err", "wb") as stderr, open(stem + ".out", "wb") as stdout:
+            popen = self._start([SHELL, *args], env=self.environment(**env), stdout=stdout,
+                                stderr=stderr)
+        return ShellProcess(popen, stem + ".err", stem + ".out")
 
     # -- what is on the screen -------------------------------------------------------------
 
