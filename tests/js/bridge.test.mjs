@@ -174,3 +174,26 @@ test('the message encoding', async (t) => {
     );
   });
 });
+
+test('a page that replaces fetch or JSON after the start-up scripts never sees the invoke key', async () => {
+  const page = createPage({ fetch: () => Promise.reject(new TypeError('Load failed')) }).load();
+  page.run(`
+    window.pageFetches = [];
+    window.pageJson = [];
+    window.fetch = (url, init) => { window.pageFetches.push(init); return new Promise(() => {}); };
+    const stringify = JSON.stringify;
+    JSON.stringify = (...args) => { const text = stringify(...args); window.pageJson.push(text); return text; };
+  `);
+
+  // The engine's fetch fails, so the call goes on by posted message.
+  page.internals().invoke('plugin:probe|go', { a: 1 });
+  await settle();
+
+  assert.equal(page.fetches.length, 1);
+  assert.equal(page.window.pageFetches.length, 0);
+  for (const text of page.window.pageJson) {
+    assert.ok(!text.includes(INVOKE_KEY), text);
+  }
+  assert.equal(page.posted.length, 1);
+  assert.equal(page.posted[0].__VELMORA_INVOKE_KEY__, INVOKE_KEY);
+});

@@ -104,8 +104,10 @@ export function createPage({ fetch = () => Promise.resolve(answer()), randomIds 
       },
     },
     fetch(url, init) {
-      page.fetches.push({ url, init, headers: Object.fromEntries(init.headers.entries()) });
-      return fetch(url, init);
+      // The bridge hands fetch a plain header record, as the engine's fetch accepts it.
+      const request = { ...init, headers: new Headers(init.headers) };
+      page.fetches.push({ url, init: request, headers: Object.fromEntries(request.headers.entries()) });
+      return fetch(url, request);
     },
     setInterval(callback, delay) {
       // Handles are positive, as a browser's are.

@@ -4,6 +4,10 @@
   const invokeKey = __TEMPLATE_invoke_key__;
   const processIpcMessage = __RAW_process_ipc_message_fn__;
   const internals = window.__VELMORA_BRIDGE__;
+  // The engine's own functions, kept before any page script runs, so that a page replacing
+  // fetch or JSON never sees the invoke key.
+  const nativeFetch = window.fetch.bind(window);
+  const stringify = JSON.stringify;
 
   // Once a request has failed in this page, every later call goes by posted message.
   let customProtocolIpcFailed = false;
@@ -24,15 +28,17 @@
 
   function sendByPostedMessage(message) {
     const { cmd, callback, error, payload, options } = message;
+    // The encoding function's hooks see the page's own values only; the key joins the envelope
+    // afterwards, written by the engine's JSON.
     const { data } = processIpcMessage({
       cmd,
       callback,
       error,
       options: { ...options, customProtocolIpcBlocked: customProtocolIpcFailed },
       payload,
-      __VELMORA_INVOKE_KEY__: invokeKey,
     });
-    window.ipc.postMessage(data);
+    const keyField = stringify('__VELMORA_INVOKE_KEY__') + ':' + stringify(invokeKey);
+    window.ipc.postMessage(data.substring(0, data.length - 1) + ',' + keyField + '}');
   }
 
   function sendIpcMessage(message) {
@@ -42,12 +48,14 @@
     }
     const { cmd, callback, error, payload, options } = message;
     const { contentType, data } = processIpcMessage(payload);
-    const headers = new Headers((options && options.headers) || {});
-    headers.set('Content-Type', contentType);
-    headers.set('Velmora-Callback', String(callback));
-    headers.set('Velmora-Error', String(error));
-    headers.set('Velmora-Invoke-Key', invokeKey);
-    fetch(internals.convertFileSrc(cmd, 'ipc'), { method: 'POST', body: data, headers }).then(
+    const headers = {
+      ...((options && options.headers) || {}),
+      'Content-Type': contentType,
+      'Velmora-Callback': `${callback}`,
+      'Velmora-Error': `${error}`,
+      'Velmora-Invoke-Key': invokeKey,
+    };
+    nativeFetch(internals.convertFileSrc(cmd, 'ipc'), { method: 'POST', body: data, headers }).then(
       (response) => readAnswer(response, callback, error),
       (reason) => {
         console.warn(

@@ -9,9 +9,15 @@ namespace velmora::platform {
 namespace {
 
 // Pages post through a frozen window.ipc, whatever engine carries the message.
-constexpr char POSTED_MESSAGE_SCRIPT[] = R"(Object.defineProperty(window, 'ipc', {
-  value: Object.freeze({ postMessage: (message) => window.webkit.messageHandlers.ipc.postMessage(message) }),
-});)";
+// The handler is taken at document start, so a page that replaces window.webkit later cannot
+// read what the bridge posts.
+constexpr char POSTED_MESSAGE_SCRIPT[] = R"((function () {
+  const handler = window.webkit.messageHandlers.ipc;
+  const post = handler.postMessage.bind(handler);
+  Object.defineProperty(window, 'ipc', {
+    value: Object.freeze({ postMessage: (message) => post(message) }),
+  });
+})();)";
 
 constexpr char MESSAGE_HANDLER[] = "ipc";
 
