@@ -12,25 +12,6 @@
 namespace velmora::bridge {
 namespace {
 
-ProtocolRequest to_bridge(platform::ProtocolRequest request) {
-    Headers headers;
-    for (auto& header : request.headers) {
-        headers.emplace_back(std::move(header.name), std::move(header.value));
-    }
-    return {.method = std::move(request.method),
-            .uri = std::move(request.uri),
-            .headers = std::move(headers),
-            .body = std::move(request.body)};
-}
-
-platform::ProtocolResponse to_platform(ProtocolAnswer answer) {
-    platform::HttpHeaders headers;
-    for (auto& [name, value] : answer.headers) {
-        headers.push_back({std::move(name), std::move(value)});
-    }
-    return {.status = answer.status, .headers = std::move(headers), .body = std::move(answer.body)};
-}
-
 platform::InjectInto frames_of(runtime::MainFrameOnly flag) {
     return flag == runtime::MainFrameOnly::Yes ? platform::InjectInto::MainFrame
                                                : platform::InjectInto::AllFrames;
@@ -91,13 +72,13 @@ std::vector<platform::StartupScript> BridgeHost::startup_scripts(std::string con
 void BridgeHost::handle_ipc(std::string const& label, platform::ProtocolRequest request,
                             std::shared_ptr<platform::ProtocolResponder> responder) {
     auto finish = [responder](ProtocolAnswer answer) {
-        responder->respond(to_platform(std::move(answer)));
+        responder->respond(std::move(answer));
     };
     if (!has_webview(label)) {
         finish(plain_text_response(500, "failed to acquire webview reference"));
         return;
     }
-    handle_ipc_request(to_bridge(std::move(request)), {label, label}, *m_dispatcher,
+    handle_ipc_request(std::move(request), {label, label}, *m_dispatcher,
                        std::move(finish));
 }
 
@@ -110,8 +91,8 @@ BridgeHost::protocols(std::string const& label) {
     };
     auto assets = [this](platform::ProtocolRequest request,
                          std::unique_ptr<platform::ProtocolResponder> responder) {
-        responder->respond(to_platform(
-            answer_asset_request(m_app->assets(), request.uri, platform::local_origin())));
+        responder->respond(
+            answer_asset_request(m_app->assets(), request.uri, platform::local_origin()));
     };
     return {{names::IPC_SCHEME, ipc}, {names::LOCAL_ASSET_SCHEME, assets}};
 }

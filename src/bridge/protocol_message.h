@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/web_view.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,19 +11,13 @@
 
 namespace velmora::bridge {
 
-// Header names and values in the order they were sent.
-using Headers = std::vector<std::pair<std::string, std::string>>;
+// The request protocols speak the web view's own request and answer types.
+using Headers = platform::HttpHeaders;
+using ProtocolRequest = platform::ProtocolRequest;
+using ProtocolAnswer = platform::ProtocolResponse;
 
 // The value of the first header with this name, compared without regard to ASCII case.
 std::optional<std::string_view> find_header(Headers const& headers, std::string_view name);
-
-// A request to one of the shell's request protocols, as the web view hands it over.
-struct ProtocolRequest {
-    std::string method;
-    std::string uri;
-    Headers headers;
-    std::vector<std::uint8_t> body;
-};
 
 // The text with ASCII letters lower-cased; header names compare that way.
 std::string ascii_lowercase(std::string_view text);

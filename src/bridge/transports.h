@@ -3,7 +3,7 @@
 #include "bridge/channel_data_store.h"
 #include "bridge/dispatcher.h"
 #include "bridge/page_scripts.h"
-#include "bridge/protocol_answer.h"
+#include "bridge/protocol_message.h"
 #include "bridge/protocol_message.h"
 
 #include <functional>

@@ -13,7 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using Headers = std::vector<std::pair<std::string, std::string>>;
+using Headers = platform::HttpHeaders;
 
 constexpr std::string_view ORIGIN = "velmora://localhost";
 constexpr std::string_view PAGE =
@@ -144,7 +144,7 @@ TEST(AssetProtocol, MediaTypeFollowsTheFoundKeysExtension) {
                           Case{"velmora://localhost/guide", "text/html"}}) {
         ProtocolAnswer const answer = answer_asset_request(assets, c.address, ORIGIN);
         ASSERT_EQ(answer.status, 200) << c.address;
-        EXPECT_EQ(answer.headers.at(0).second, c.media_type) << c.address;
+        EXPECT_EQ(answer.headers.at(0).value, c.media_type) << c.address;
     }
 }
 

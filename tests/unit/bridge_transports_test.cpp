@@ -313,7 +313,7 @@ TEST_F(IpcProtocol, OtherMethodsThanPostAndOptionsAreRefused) {
 TEST_F(IpcProtocol, APostThatDoesNotParseGetsTheMessageWithStatus500) {
     probe.answers = {{"ok", runtime::json_answer(true)}};
     auto request = ipc_post("plugin%3Aprobe%7Cok", LOCAL_PAGE);
-    std::erase_if(request.headers, [](auto const& h) { return h.first == "Origin"; });
+    std::erase_if(request.headers, [](auto const& h) { return h.name == "Origin"; });
     auto answers = answers_to(request);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].status, 500);

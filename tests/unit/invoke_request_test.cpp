@@ -21,7 +21,7 @@ ProtocolRequest valid_post() {
 
 ProtocolRequest with_header(std::string name, std::optional<std::string> value) {
     auto request = valid_post();
-    std::erase_if(request.headers, [&](auto const& h) { return h.first == name; });
+    std::erase_if(request.headers, [&](auto const& h) { return h.name == name; });
     if (value) {
         request.headers.emplace_back(name, *value);
     }
@@ -65,11 +65,11 @@ TEST(InvokeRequest, ReportsTheFirstFailureInOrder) {
     };
     // The invoke key is checked before the origin, and the origin before the callback.
     auto both = with_header("Origin", std::nullopt);
-    std::erase_if(both.headers, [](auto const& h) { return h.first == "Velmora-Invoke-Key"; });
+    std::erase_if(both.headers, [](auto const& h) { return h.name == "Velmora-Invoke-Key"; });
     cases.push_back({both, "missing Velmora-Invoke-Key header"});
     auto origin_first = with_header("Origin", std::nullopt);
     std::erase_if(origin_first.headers,
-                  [](auto const& h) { return h.first == "Velmora-Callback"; });
+                  [](auto const& h) { return h.name == "Velmora-Callback"; });
     cases.push_back({origin_first, "missing Origin header"});
 
     for (auto const& [request, message] : cases) {
