@@ -1,7 +1,6 @@
 #pragma once
 
 #include "bridge/protocol_message.h"
-#include "bridge/protocol_message.h"
 #include "runtime/plugin.h"
 
 #include <cstdint>

@@ -78,8 +78,7 @@ void BridgeHost::handle_ipc(std::string const& label, platform::ProtocolRequest 
         finish(plain_text_response(500, "failed to acquire webview reference"));
         return;
     }
-    handle_ipc_request(std::move(request), {label, label}, *m_dispatcher,
-                       std::move(finish));
+    handle_ipc_request(std::move(request), {label, label}, *m_dispatcher, std::move(finish));
 }
 
 std::vector<std::pair<std::string, platform::ProtocolHandler>>

@@ -30,14 +30,14 @@ using AccessCheck = std::function<AccessDecision(std::string const& command, Cal
 // Handles one call the same way for both transports: origin, invoke key, permission gate,
 // dispatch to the plugin of that name. Any thread; plugins are fixed once the app is built.
 class Dispatcher {
-  public:
+public:
     Dispatcher(std::string invoke_key, config::Url local_origin, AccessCheck access,
                std::vector<runtime::Plugin*> plugins);
 
     void dispatch(InvokeRequest request, CallSite const& site,
                   std::shared_ptr<runtime::Responder> responder) const;
 
-  private:
+private:
     bool key_matches(std::string const& key) const;
     runtime::Plugin* find_plugin(std::string_view name) const;
 

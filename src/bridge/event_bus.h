@@ -20,7 +20,7 @@ namespace velmora::bridge {
 // The listeners that pages registered, kept per web view and event, and the delivery of events
 // to them through the page's listener dispatcher. Any thread.
 class EventBus {
-  public:
+public:
     explicit EventBus(PageScripts& pages) : m_pages(pages) {}
 
     // Records a listener of the page and enters its handler callback in the page's table.
@@ -36,7 +36,7 @@ class EventBus {
     // A web view is gone: its listeners go with it.
     void forget_webview(std::string_view webview_label);
 
-  private:
+private:
     struct Listener {
         std::string webview_label;
         std::string event;

@@ -15,7 +15,7 @@ namespace velmora::bridge {
 // A channel that a page passed to a command: each payload arrives as {"message", "index"}, and
 // the closing message {"end": true, "index": n} lets the page release its callback.
 class PageChannel final : public runtime::Channel {
-  public:
+public:
     PageChannel(std::uint32_t id, std::string webview_label, PageScripts& pages,
                 ChannelDataStore& store);
 
@@ -23,7 +23,7 @@ class PageChannel final : public runtime::Channel {
     void send(nlohmann::json const& payload) override;
     void close() override;
 
-  private:
+private:
     void deliver(nlohmann::json const& message);
 
     std::uint32_t m_id;

@@ -4,7 +4,6 @@
 #include "bridge/dispatcher.h"
 #include "bridge/page_scripts.h"
 #include "bridge/protocol_message.h"
-#include "bridge/protocol_message.h"
 
 #include <functional>
 #include <string>

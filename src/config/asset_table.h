@@ -24,8 +24,8 @@ public:
     // Number of entries, known before the first is yielded.
     [[nodiscard]] virtual std::size_t entry_count() const = 0;
     // Every entry as (path, stored compressed bytes), in table order.
-    virtual void entries(
-        std::function<void(std::string_view, std::span<std::uint8_t const>)> const& yield) const = 0;
+    virtual void entries(std::function<void(std::string_view, std::span<std::uint8_t const>)> const&
+                             yield) const = 0;
     // The global hashes, then those of this page.
     [[nodiscard]] virtual std::vector<std::string> page_hashes(std::string_view path) const = 0;
 };

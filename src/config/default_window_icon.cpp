@@ -17,7 +17,7 @@ constexpr std::size_t BYTES_PER_PIXEL = 4;
 
 // Releases what one load obtained, on every path out: colour bitmap, mask bitmap, then the icon.
 class ObtainedHandles {
-  public:
+public:
     ObtainedHandles(IconResource& icons, IconHandle icon) : m_icons(icons), m_icon(icon) {}
     ObtainedHandles(ObtainedHandles const&) = delete;
     ObtainedHandles& operator=(ObtainedHandles const&) = delete;
@@ -32,7 +32,7 @@ class ObtainedHandles {
 
     void hold(platform::IconInfo const& info) { m_info = info; }
 
-  private:
+private:
     IconResource& m_icons;
     IconHandle m_icon;
     platform::IconInfo m_info;

@@ -29,7 +29,7 @@ struct CommandAccess {
 // on the start-up thread; afterwards only the scope caches change, so every table is readable
 // from any thread without the lock.
 class PermissionAuthority {
-  public:
+public:
     // Creates one empty scope cache for every key of the command scope table.
     PermissionAuthority(PermissionCatalogue catalogue, PermissionTable allowed,
                         PermissionTable denied, CommandScopeTable command_scopes,
@@ -53,7 +53,7 @@ class PermissionAuthority {
     ScopeCaches const& scope_caches() const { return m_scope_caches; }
     ScopeCache const& global_scope_cache() const { return m_global_scope_cache; }
 
-  private:
+private:
     std::optional<std::vector<PermissionGrant>> admitting_grants(std::string_view command,
                                                                  std::string_view window_label,
                                                                  std::string_view webview_label,

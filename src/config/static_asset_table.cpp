@@ -7,7 +7,7 @@ namespace velmora::config {
 namespace {
 
 class StaticAssetTable final : public AssetTable {
-  public:
+public:
     explicit StaticAssetTable(AssetTableData const& data) : m_data(data) {}
 
     void prepare() override {}
@@ -38,7 +38,7 @@ class StaticAssetTable final : public AssetTable {
         return hashes;
     }
 
-  private:
+private:
     AssetTableData const& m_data;
 };
 

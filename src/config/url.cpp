@@ -127,7 +127,7 @@ enum class Step { Next, Stop };
 // The basic URL parser's state machine over bytes of valid UTF-8. Every non-ASCII byte lies in
 // every percent-encode set, so byte-wise encoding equals the code-point-wise one.
 class BasicParser {
-  public:
+public:
     BasicParser(std::string_view input, UrlRecord& url, std::optional<State> state_override)
         : m_input(input), m_url(url), m_override(state_override),
           m_special(is_special_scheme(url.scheme)) {}
@@ -145,7 +145,7 @@ class BasicParser {
         }
     }
 
-  private:
+private:
     std::ptrdiff_t size() const { return static_cast<std::ptrdiff_t>(m_input.size()); }
     int at(std::ptrdiff_t index) const {
         return index >= 0 && index < size() ? static_cast<unsigned char>(m_input[index]) : END;

@@ -64,7 +64,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 // --- IPv6 -------------------------------------------------------------------------------------
 
 class Ipv6Parser {
-  public:
+public:
     explicit Ipv6Parser(std::string_view input) : m_input(input) {}
 
     std::optional<Ipv6Address> parse() {
@@ -98,7 +98,7 @@ class Ipv6Parser {
         return finish();
     }
 
-  private:
+private:
     enum class PieceEnd { Hex, Ipv4 };
 
     int at(std::size_t index) const {

@@ -98,7 +98,7 @@ Component component_of(ParserState state) {
 // walking the leniently tokenized text and cutting it at the component separators that lie
 // outside groups.
 class ConstructorStringParser {
-  public:
+public:
     ConstructorStringParser(std::string_view input, std::vector<PatternToken> tokens)
         : m_input(input), m_tokens(std::move(tokens)) {}
 
@@ -136,7 +136,7 @@ class ConstructorStringParser {
         return m_result;
     }
 
-  private:
+private:
     // False once parsing is done.
     bool end_of_input() {
         if (m_state == ParserState::Init) {

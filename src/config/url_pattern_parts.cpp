@@ -52,7 +52,7 @@ PartModifier modifier_of(PatternToken const* token) {
 }
 
 class PartParser {
-  public:
+public:
     PartParser(std::vector<PatternToken> tokens, PatternOptions options, PatternEncoder encode)
         : m_tokens(std::move(tokens)), m_options(options), m_encode(encode),
           m_segment_wildcard(segment_wildcard_regexp(options)) {}
@@ -66,7 +66,7 @@ class PartParser {
         return std::move(m_parts);
     }
 
-  private:
+private:
     Result<void> parse_one() {
         PatternToken const* const char_token = try_consume(PatternTokenType::Char);
         PatternToken const* const name_token = try_consume(PatternTokenType::Name);

@@ -12,7 +12,7 @@ bool is_name_code_point(unsigned char c, bool first) {
 }
 
 class Tokenizer {
-  public:
+public:
     Tokenizer(std::string_view input, TokenizePolicy policy) : m_input(input), m_policy(policy) {}
 
     Result<std::vector<PatternToken>> run() {
@@ -26,7 +26,7 @@ class Tokenizer {
         return std::move(m_tokens);
     }
 
-  private:
+private:
     Result<void> tokenize_one() {
         switch (m_code_point) {
         case '*':

@@ -10,7 +10,7 @@ namespace velmora::platform {
 // The desktop's event loop on the thread that created it. Windows, web views, tray icons and
 // menus belong to that thread.
 class EventLoop {
-  public:
+public:
     virtual ~EventLoop() = default;
 
     // Runs the loop until an exit is requested and returns the requested code. `on_ready` is

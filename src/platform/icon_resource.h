@@ -33,7 +33,7 @@ struct ScanLineRead {
 // (GetSystemMetrics, GetModuleHandleW, LoadImageW, GetIconInfo, GetDIBits, DestroyIcon,
 // DeleteObject). One thread at a time; handles live until released.
 class IconResource {
-  public:
+public:
     virtual ~IconResource() = default;
 
     // Zero or less when the system reports no value.

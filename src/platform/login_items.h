@@ -20,7 +20,7 @@ struct StartAtLoginEntry {
 // afresh; nothing is cached. Errors carry the system's message and its "(os error N)". Any thread,
 // several at once.
 class LoginItems {
-  public:
+public:
     virtual ~LoginItems() = default;
     [[nodiscard]] virtual Result<void> enable() = 0;
     [[nodiscard]] virtual Result<void> disable() = 0;

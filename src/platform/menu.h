@@ -19,7 +19,7 @@ using MenuActivated = std::function<void(std::string const& id)>;
 
 // A pop-up menu. Loop thread only.
 class Menu {
-  public:
+public:
     virtual ~Menu() = default;
     [[nodiscard]] virtual Result<void> append(MenuItemOptions const& item) = 0;
 };

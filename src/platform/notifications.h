@@ -25,7 +25,7 @@ using ToastResponseHandler = std::function<void(ToastResponse)>;
 
 // The desktop's notification service.
 class NotificationService {
-  public:
+public:
     virtual ~NotificationService() = default;
     // The operating system's major version number. Any thread.
     virtual std::uint32_t system_major_version() const = 0;

@@ -38,7 +38,7 @@ template <typename T> using RegistryResult = std::expected<T, Win32Status>;
 // RegSetValueExW, RegDeleteValueW, RegCloseKey, and FormatMessageW for the texts. Key paths and
 // value names are UTF-8; value data are the bytes as stored. Any thread.
 class Registry {
-  public:
+public:
     // An open key; valid until close_key.
     struct Key {
         std::uintptr_t handle = 0;

@@ -11,7 +11,7 @@ namespace velmora::platform {
 
 // A thread with a name and a stack reservation of its own; std::thread offers neither.
 class Thread {
-  public:
+public:
     virtual ~Thread() = default;
     // Waits for the thread to end. Called at most once, from another thread.
     virtual void join() = 0;

@@ -45,7 +45,7 @@ using TrayReport = std::function<void(TrayEvent const&)>;
 
 // An icon in the notification area. Destroying it takes it out of the area. Loop thread only.
 class TrayIcon {
-  public:
+public:
     virtual ~TrayIcon() = default;
     // Fails when the image cannot become an icon (wrong byte count for its size).
     [[nodiscard]] virtual Result<void> set_image(RgbaImage const& image) = 0;

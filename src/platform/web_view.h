@@ -45,7 +45,7 @@ struct ProtocolResponse {
 // Answers one protocol request, once. Any thread; the answer reaches the page through the loop.
 // Dropped without an answer, the request stays unanswered.
 class ProtocolResponder {
-  public:
+public:
     virtual ~ProtocolResponder() = default;
     virtual void respond(ProtocolResponse response) = 0;
 };
@@ -69,7 +69,7 @@ struct WebViewOptions {
 
 // A web view filling a window's client area.
 class WebView {
-  public:
+public:
     virtual ~WebView() = default;
     // Loop thread.
     virtual void navigate(std::string const& url) = 0;

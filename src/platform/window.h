@@ -54,7 +54,7 @@ enum class Focus { Gained, Lost };
 
 // What a window reports, on the loop thread. The back end reports; the caller decides.
 class WindowListener {
-  public:
+public:
     virtual ~WindowListener() = default;
     // The system asks the window to close (close button, keyboard, window manager). The window
     // is destroyed only when the answer is Close.
@@ -66,7 +66,7 @@ class WindowListener {
 
 // A top-level window. Loop thread only.
 class Window {
-  public:
+public:
     virtual ~Window() = default;
     // Maps a hidden window again, in the size, position and state it had.
     virtual void show() = 0;

@@ -57,7 +57,7 @@ template <typename Reader> auto list_reader(Reader reader) {
 
 // Reads the fields of one JSON object by key; unknown keys are ignored.
 class FieldReader {
-  public:
+public:
     explicit FieldReader(nlohmann::json::object_t const& object) : m_object(object) {}
 
     // The value under the key, or nullptr when the key is absent.
@@ -87,7 +87,7 @@ class FieldReader {
         return value ? reader(*value) : R(std::move(fallback));
     }
 
-  private:
+private:
     nlohmann::json::object_t const& m_object;
 };
 

@@ -29,12 +29,12 @@ using MenuEventHandler = std::function<void(App&, MenuEvent const&)>;
 
 // A pop-up menu. Loop thread only.
 class Menu {
-  public:
+public:
     [[nodiscard]] static Result<std::shared_ptr<Menu>> create(App& app);
     [[nodiscard]] Result<void> append(MenuItem const& item);
     platform::Menu& native() { return *m_native; }
 
-  private:
+private:
     explicit Menu(std::unique_ptr<platform::Menu> native) : m_native(std::move(native)) {}
     std::unique_ptr<platform::Menu> m_native;
 };

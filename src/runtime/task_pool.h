@@ -13,7 +13,7 @@ namespace velmora::runtime {
 // A fixed set of worker threads sharing one queue; the workers start with the first task, so a
 // run that never spawns pays nothing. Any thread.
 class TaskPool {
-  public:
+public:
     explicit TaskPool(std::size_t worker_count);
     ~TaskPool();
     TaskPool(TaskPool const&) = delete;
@@ -21,7 +21,7 @@ class TaskPool {
 
     void spawn(std::function<void()> task);
 
-  private:
+private:
     void work(std::stop_token stop);
 
     std::size_t m_worker_count;

@@ -20,12 +20,12 @@ using TrayIconEventHandler = std::function<void(TrayIcon&, platform::TrayEvent c
 
 // The application's icon in the notification area. Loop thread only.
 class TrayIcon : public std::enable_shared_from_this<TrayIcon> {
-  public:
+public:
     TrayIcon(App& app, std::shared_ptr<Menu> menu, TrayIconEventHandler handler);
     ~TrayIcon();
     App& app() const { return m_app; }
 
-  private:
+private:
     friend class TrayIconBuilder;
     void on_report(platform::TrayEvent const& event);
 
@@ -39,7 +39,7 @@ class TrayIcon : public std::enable_shared_from_this<TrayIcon> {
 // Collects a tray icon's settings; `build` makes it. The menu pops up on the release of the left
 // and of the right button.
 class TrayIconBuilder {
-  public:
+public:
     TrayIconBuilder& icon(platform::RgbaImage image);
     TrayIconBuilder& tooltip(std::string text);
     TrayIconBuilder& menu(std::shared_ptr<Menu> menu);
@@ -51,7 +51,7 @@ class TrayIconBuilder {
     // clean-up. Loop thread.
     [[nodiscard]] Result<void> build(App& app);
 
-  private:
+private:
     std::optional<platform::RgbaImage> m_icon;
     std::optional<std::string> m_tooltip;
     std::shared_ptr<Menu> m_menu;

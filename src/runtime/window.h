@@ -16,7 +16,7 @@ class App;
 // A window of the application with its web view (which carries the window's label). Owned by
 // the application's window registry; loop thread only unless a function says otherwise.
 class Window final : public platform::WindowListener, public std::enable_shared_from_this<Window> {
-  public:
+public:
     Window(App& app, std::string label);
     ~Window() override;
 
@@ -34,7 +34,7 @@ class Window final : public platform::WindowListener, public std::enable_shared_
     void on_focus_changed(platform::Focus focus) override;
     void on_destroyed() override;
 
-  private:
+private:
     void deliver(WindowEvent const& event);
 
     App& m_app;

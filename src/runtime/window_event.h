@@ -10,11 +10,11 @@ class Window;
 // A close request being delivered to a window's listeners; any of them may cancel it. Valid only
 // during the delivery.
 class CloseRequested {
-  public:
+public:
     explicit CloseRequested(bool& prevented) : m_prevented(&prevented) {}
     void prevent_close() const { *m_prevented = true; }
 
-  private:
+private:
     bool* m_prevented;
 };
 

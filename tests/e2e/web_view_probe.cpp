@@ -19,7 +19,7 @@ namespace {
 using namespace velmora::platform;
 
 class Listener final : public WindowListener {
-  public:
+public:
     CloseResponse on_close_requested() override { return CloseResponse::Close; }
     void on_focus_changed(Focus) override {}
     void on_destroyed() override {}

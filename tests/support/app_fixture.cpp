@@ -10,7 +10,7 @@ namespace velmora::testing {
 namespace {
 
 class RecordingAssetTable final : public config::AssetTable {
-  public:
+public:
     explicit RecordingAssetTable(FakeDesktop& desktop) : m_desktop(desktop) {}
     void prepare() override { m_desktop.log.push_back("prepare_assets"); }
     std::optional<std::vector<std::uint8_t>> get(std::string_view) const override {
@@ -21,7 +21,7 @@ class RecordingAssetTable final : public config::AssetTable {
         const override {}
     std::vector<std::string> page_hashes(std::string_view) const override { return {}; }
 
-  private:
+private:
     FakeDesktop& m_desktop;
 };
 

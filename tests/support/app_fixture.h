@@ -14,14 +14,14 @@ namespace velmora::testing {
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class TemporaryFolder {
-  public:
+public:
     TemporaryFolder();
     ~TemporaryFolder();
     TemporaryFolder(TemporaryFolder const&) = delete;
     TemporaryFolder& operator=(TemporaryFolder const&) = delete;
     std::filesystem::path const& path() const { return m_path; }
 
-  private:
+private:
     std::filesystem::path m_path;
 };
 

@@ -13,7 +13,7 @@ namespace velmora::testing {
 // A helper process whose standard input and output are pipes to the test. It is ended (SIGTERM)
 // and reaped when the object goes.
 class ChildProcess {
-  public:
+public:
     // Starts the program (searched on PATH) with the arguments; nothing when it cannot start.
     static std::unique_ptr<ChildProcess> start(std::vector<std::string> arguments);
     ChildProcess(ChildProcess const&) = delete;
@@ -24,7 +24,7 @@ class ChildProcess {
     std::optional<std::string> read_line(std::chrono::milliseconds timeout);
     void write(std::string const& text);
 
-  private:
+private:
     ChildProcess(pid_t pid, int input, int output) : m_pid(pid), m_input(input), m_output(output) {}
 
     pid_t m_pid = -1;

@@ -20,18 +20,18 @@ namespace velmora::testing {
 
 // The ids of the channels in the order of their sends, shared by the channels of one context.
 class SendLog {
-  public:
+public:
     void record(std::uint32_t id);
     std::vector<std::uint32_t> ids() const;
 
-  private:
+private:
     mutable std::mutex m_lock;
     std::vector<std::uint32_t> m_ids;
 };
 
 // A channel that records what is sent on it.
 class FakeChannel final : public runtime::Channel {
-  public:
+public:
     explicit FakeChannel(std::uint32_t id, std::shared_ptr<SendLog> log = nullptr)
         : m_id(id), m_log(std::move(log)) {}
     std::uint32_t id() const override { return m_id; }
@@ -42,7 +42,7 @@ class FakeChannel final : public runtime::Channel {
     // Waits up to the timeout until at least `count` messages were sent.
     bool wait_for_messages(std::size_t count, std::chrono::milliseconds timeout) const;
 
-  private:
+private:
     std::uint32_t m_id;
     std::shared_ptr<SendLog> m_log;
     mutable std::mutex m_lock;
@@ -52,13 +52,13 @@ class FakeChannel final : public runtime::Channel {
 
 // Records the one answer of a call.
 class FakeResponder final : public runtime::Responder {
-  public:
+public:
     void respond(runtime::InvokeAnswer answer) override;
     std::optional<runtime::InvokeAnswer> answer() const;
     // The answer's JSON text for a success, or the error value's JSON text prefixed by "error: ".
     std::string answer_text() const;
 
-  private:
+private:
     mutable std::mutex m_lock;
     std::optional<runtime::InvokeAnswer> m_answer;
 };
@@ -66,7 +66,7 @@ class FakeResponder final : public runtime::Responder {
 // An application context whose task pool runs only when the test says so, and whose channels are
 // FakeChannels kept by id.
 class FakeAppContext final : public runtime::AppContext {
-  public:
+public:
     FakeAppContext();
     config::AppDescription const& description() const override { return m_description; }
     config::PackageDetails const& package() const override { return m_package; }
@@ -81,7 +81,7 @@ class FakeAppContext final : public runtime::AppContext {
     // The channel ids of every send on this context's channels, in order.
     std::vector<std::uint32_t> send_order() const { return m_log->ids(); }
 
-  private:
+private:
     config::AppDescription m_description;
     config::PackageDetails m_package;
     mutable std::mutex m_lock;

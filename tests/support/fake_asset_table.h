@@ -12,7 +12,7 @@ namespace velmora::testing {
 
 // An asset table holding plain (uncompressed) bytes, recording every path that `get` is asked.
 class FakeAssetTable final : public config::AssetTable {
-  public:
+public:
     FakeAssetTable() = default;
     // Path → bytes.
     FakeAssetTable(std::initializer_list<std::pair<std::string const, std::string>> assets);
@@ -26,7 +26,7 @@ class FakeAssetTable final : public config::AssetTable {
 
     std::vector<std::string> requested_paths() const;
 
-  private:
+private:
     std::map<std::string, std::string> m_assets;
     mutable std::mutex m_mutex;
     mutable std::vector<std::string> m_requested;

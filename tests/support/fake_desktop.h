@@ -20,7 +20,7 @@ class FakeDesktop;
 
 // A loop that runs queued tasks only when the test says so.
 class FakeEventLoop final : public platform::EventLoop {
-  public:
+public:
     explicit FakeEventLoop(FakeDesktop& desktop) : m_desktop(desktop) {}
     ~FakeEventLoop() override;
     int run(std::function<void()> on_ready) override;
@@ -31,12 +31,12 @@ class FakeEventLoop final : public platform::EventLoop {
     // Runs queued tasks, including those they queue, until none is left.
     void run_queued();
 
-  private:
+private:
     FakeDesktop& m_desktop;
 };
 
 class FakeWindow final : public platform::Window {
-  public:
+public:
     FakeWindow(FakeDesktop& desktop, platform::WindowOptions options,
                platform::WindowListener& listener)
         : m_desktop(desktop), options(std::move(options)), listener(listener) {}
@@ -57,7 +57,7 @@ class FakeWindow final : public platform::Window {
 };
 
 class FakeWebView final : public platform::WebView {
-  public:
+public:
     FakeWebView(FakeDesktop& desktop, platform::WebViewOptions options)
         : m_desktop(desktop), options(std::move(options)) {}
     ~FakeWebView() override;
@@ -71,7 +71,7 @@ class FakeWebView final : public platform::WebView {
 };
 
 class FakeMenu final : public platform::Menu {
-  public:
+public:
     FakeMenu(FakeDesktop& desktop, platform::MenuActivated activated)
         : m_desktop(desktop), activated(std::move(activated)) {}
     ~FakeMenu() override;
@@ -83,7 +83,7 @@ class FakeMenu final : public platform::Menu {
 };
 
 class FakeTrayIcon final : public platform::TrayIcon {
-  public:
+public:
     FakeTrayIcon(FakeDesktop& desktop, platform::TrayReport report)
         : m_desktop(desktop), report(std::move(report)) {}
     ~FakeTrayIcon() override;
@@ -103,7 +103,7 @@ class FakeTrayIcon final : public platform::TrayIcon {
 // Every fake seam in one place: what the runtime asked for, in order, and switches that make a
 // service fail. Objects the runtime owns are reachable through raw pointers while they live.
 class FakeDesktop {
-  public:
+public:
     runtime::Backend backend();
 
     // Every call the runtime made on the fakes, in order ("create_window", "show", ...).

@@ -31,7 +31,7 @@ struct FakeIconSetup {
 
 // Serves one icon from its set-up and counts every handle it hands out and gets back.
 class FakeIconResource final : public platform::IconResource {
-  public:
+public:
     explicit FakeIconResource(FakeIconSetup setup) : m_setup(std::move(setup)) {}
 
     int system_metric(platform::SystemMetric metric) override;
@@ -55,7 +55,7 @@ class FakeIconResource final : public platform::IconResource {
     std::optional<std::pair<int, int>> loaded_size() const { return m_loaded_size; }
     int reads() const { return m_reads; }
 
-  private:
+private:
     std::uintptr_t obtain(std::set<std::uintptr_t>& open);
     void release(std::set<std::uintptr_t>& open, std::uintptr_t handle);
 

@@ -10,7 +10,7 @@ namespace velmora::testing {
 
 // A login-item store that records the calls and gives the answers the test set.
 class FakeLoginItems final : public platform::LoginItems {
-  public:
+public:
     [[nodiscard]] Result<void> enable() override { return record("enable", enable_answer); }
     [[nodiscard]] Result<void> disable() override { return record("disable", disable_answer); }
     [[nodiscard]] Result<bool> is_enabled() override {
@@ -26,7 +26,7 @@ class FakeLoginItems final : public platform::LoginItems {
     Result<void> disable_answer;
     Result<bool> is_enabled_answer = false;
 
-  private:
+private:
     template <typename T> T record(std::string call, T const& answer) {
         std::lock_guard const lock(m_mutex);
         m_calls.push_back(std::move(call));

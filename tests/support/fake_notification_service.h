@@ -14,7 +14,7 @@ namespace velmora::testing {
 // Records every toast it is asked to show and keeps its response handler, so that a test can
 // report a click, a button or a dismissal, or drop the handler as a closed toast does.
 class FakeNotificationService final : public platform::NotificationService {
-  public:
+public:
     struct Shown {
         platform::ToastDocument document;
         std::string app_id;
@@ -36,7 +36,7 @@ class FakeNotificationService final : public platform::NotificationService {
     // Forgets the handler of the toast with this index.
     void drop_handler(std::size_t index);
 
-  private:
+private:
     std::uint32_t m_major_version = 10;
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;

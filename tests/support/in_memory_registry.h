@@ -16,7 +16,7 @@ namespace velmora::testing {
 // FileNotFound, a key opened without the right access answers AccessDenied, and a root can refuse
 // every write, as HKEY_LOCAL_MACHINE does for a process that is not elevated. Thread-safe.
 class InMemoryRegistry final : public platform::Registry {
-  public:
+public:
     [[nodiscard]] platform::RegistryResult<Key> open_key(platform::RegistryRoot root,
                                                          std::string_view path,
                                                          platform::KeyAccess access) override;
@@ -42,7 +42,7 @@ class InMemoryRegistry final : public platform::Registry {
                                std::string const& name) const;
     std::size_t open_key_count() const;
 
-  private:
+private:
     using KeyName = std::tuple<platform::RegistryRoot, std::string>;
     struct OpenKey {
         KeyName name;

@@ -14,7 +14,7 @@ namespace velmora::testing {
 // An application context whose spawned tasks wait in a queue until the test runs them, so a test
 // can tell an answer given by the task from one given inline. Channels are not offered.
 class QueuedAppContext final : public runtime::AppContext {
-  public:
+public:
     QueuedAppContext();
 
     config::AppDescription const& description() const override { return m_description; }
@@ -27,7 +27,7 @@ class QueuedAppContext final : public runtime::AppContext {
     // Runs the queued tasks, each on a thread of its own, and waits for them all.
     void run_tasks();
 
-  private:
+private:
     config::AppDescription m_description;
     config::PackageDetails m_package;
     mutable std::mutex m_mutex;
@@ -36,11 +36,11 @@ class QueuedAppContext final : public runtime::AppContext {
 
 // Keeps the answers it is given. Thread-safe.
 class RecordingResponder final : public runtime::Responder {
-  public:
+public:
     void respond(runtime::InvokeAnswer answer) override;
     std::vector<runtime::InvokeAnswer> answers() const;
 
-  private:
+private:
     mutable std::mutex m_mutex;
     std::vector<runtime::InvokeAnswer> m_answers;
 };

@@ -10,7 +10,7 @@ namespace velmora::testing {
 // run(). Pending promise reactions run when each run() returns, as at a page's microtask
 // checkpoint.
 class ScriptRunner {
-  public:
+public:
     ScriptRunner();
     ~ScriptRunner();
     ScriptRunner(ScriptRunner const&) = delete;
@@ -20,7 +20,7 @@ class ScriptRunner {
     // "exception: " and the message of what it threw.
     std::string run(std::string_view script);
 
-  private:
+private:
     struct Context;
     std::unique_ptr<Context> m_context;
 };

@@ -1,6 +1,6 @@
 #include "bridge/bridge_host.h"
-#include "plugins/core/core_plugins.h"
 #include "config/fatal.h"
+#include "plugins/core/core_plugins.h"
 #include "runtime/task_pool.h"
 #include "support/app_fixture.h"
 
@@ -21,7 +21,7 @@ using ::testing::StartsWith;
 
 // Records its initialisation in a shared log and fails when told to.
 class LoggingPlugin final : public runtime::Plugin {
-  public:
+public:
     LoggingPlugin(std::string name, std::vector<std::string>& log, bool fails = false)
         : m_name(std::move(name)), m_log(log), m_fails(fails) {}
     std::string_view name() const override { return m_name; }
@@ -31,7 +31,7 @@ class LoggingPlugin final : public runtime::Plugin {
     }
     bool handle(runtime::Invocation& call) override { return call.command == "known"; }
 
-  private:
+private:
     std::string m_name;
     std::vector<std::string>& m_log;
     bool m_fails;
@@ -49,13 +49,13 @@ TEST(Build, InitialisesTheRuntimePluginsAsAppendedThenTheRegisteredOnesInOrder) 
     EXPECT_THAT(initialised, ElementsAre("notification", "autostart"));
     EXPECT_EQ(fixture.desktop.log, std::vector<std::string>{"create_event_loop"});
 
-
     std::vector<std::string_view> names;
     for (auto const* plugin : fixture.app->plugins()) {
         names.push_back(plugin->name());
     }
-    EXPECT_THAT(names, ElementsAre("notification", "autostart", "path", "event", "window", "webview", "app",
-                                   "resources", "image", "menu", "tray", "__VELMORA_CHANNEL__"));
+    EXPECT_THAT(names,
+                ElementsAre("notification", "autostart", "path", "event", "window", "webview",
+                            "app", "resources", "image", "menu", "tray", "__VELMORA_CHANNEL__"));
 }
 
 TEST(Build, APluginThatFailsToStartEndsTheBuildNamingIt) {

@@ -17,7 +17,7 @@ namespace {
 using runtime::JsonText;
 
 class AutostartPluginTest : public ::testing::Test {
-  protected:
+protected:
     AutostartPluginTest()
         : plugin(
               {}, [] { return Result<std::string>("/opt/velmora/pellamo-seat"); },

@@ -24,7 +24,9 @@ TEST(CompiledApp, HoldsEveryMember) {
     ASSERT_NE(app.permissions, nullptr);
     EXPECT_EQ(app.permissions->allowed_table().size(), 115u);
     EXPECT_EQ(app.permissions->catalogue().size(), 12u);
-    EXPECT_TRUE(app.permissions->resolve_command_access("plugin:window|show", "main", "main", LocalOrigin{}).grants);
+    EXPECT_TRUE(
+        app.permissions->resolve_command_access("plugin:window|show", "main", "main", LocalOrigin{})
+            .grants);
     EXPECT_EQ(app.assets.get(), given_assets);
 }
 

@@ -137,11 +137,13 @@ TEST_F(EventPluginTest, NamesTheArgumentThatIsMissingOrWrong) {
     EXPECT_EQ(call("listen", {{"event", "e"}}),
               "invalid args `handler` for command `listen`: command listen missing required key "
               "handler");
-    EXPECT_EQ(call("emit", {{"event", 3}}),
-              "invalid args `event` for command `emit`: invalid type: integer `3`, expected a string");
-    EXPECT_EQ(call("unlisten", {{"event", "e"}, {"eventId", -1}}),
-              "invalid args `eventId` for command `unlisten`: invalid value: integer `-1`, expected "
-              "u32");
+    EXPECT_EQ(
+        call("emit", {{"event", 3}}),
+        "invalid args `event` for command `emit`: invalid type: integer `3`, expected a string");
+    EXPECT_EQ(
+        call("unlisten", {{"event", "e"}, {"eventId", -1}}),
+        "invalid args `eventId` for command `unlisten`: invalid value: integer `-1`, expected "
+        "u32");
     EXPECT_EQ(call("emit_to", {{"event", "e"}}),
               "invalid args `target` for command `emit_to`: command emit_to missing required key "
               "target");

@@ -68,8 +68,7 @@ TEST(InvokeRequest, ReportsTheFirstFailureInOrder) {
     std::erase_if(both.headers, [](auto const& h) { return h.name == "Velmora-Invoke-Key"; });
     cases.push_back({both, "missing Velmora-Invoke-Key header"});
     auto origin_first = with_header("Origin", std::nullopt);
-    std::erase_if(origin_first.headers,
-                  [](auto const& h) { return h.name == "Velmora-Callback"; });
+    std::erase_if(origin_first.headers, [](auto const& h) { return h.name == "Velmora-Callback"; });
     cases.push_back({origin_first, "missing Origin header"});
 
     for (auto const& [request, message] : cases) {

@@ -20,7 +20,7 @@ using testing::FakeResponder;
 constexpr auto WAIT = std::chrono::seconds(5);
 
 class NotificationPluginTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(m_plugin.initialize(m_app).has_value()); }
 
     // Calls the command from the web view and runs the task pool; the answer as text.
@@ -234,7 +234,7 @@ TEST_F(NotificationPluginTest, PageScriptHasThePlaceholderFilled) {
 
 // The waiting thread, driven directly so that the test can join it.
 class ToastResponseTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         m_state->add_listener({"actionPerformed", m_channel, "main"});
         m_request.title = "t";

@@ -66,7 +66,7 @@ std::string page_script() {
 }
 
 class PageScriptTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
 #ifdef VELMORA_SANITIZED_BUILD
         // The executable exports its symbols (GTK's link flags), so JavaScriptCore's teardown
@@ -132,7 +132,7 @@ TEST_F(PageScriptTest, RequestPermissionMapsPromptsAndKeepsThePermissionOnFailur
 }
 
 class CoreApiTest : public PageScriptTest {
-  protected:
+protected:
     void SetUp() override {
         PageScriptTest::SetUp();
         if (IsSkipped()) {
@@ -192,7 +192,7 @@ TEST_F(PageScriptTest, NotificationApiNeedsTheGlobalObject) {
 }
 
 class NotificationApiTest : public CoreApiTest {
-  protected:
+protected:
     void SetUp() override {
         CoreApiTest::SetUp();
         if (IsSkipped()) {

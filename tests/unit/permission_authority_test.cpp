@@ -59,7 +59,7 @@ std::unique_ptr<PermissionAuthority> authority_of(PermissionTable allowed, Permi
 }
 
 class ShellAuthorityTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         auto built = build_permission_authority(build_permission_catalogue());
         ASSERT_TRUE(built.has_value()) << built.error().message;

@@ -17,7 +17,7 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 class PermissionCatalogueTest : public ::testing::Test {
-  protected:
+protected:
     PermissionCatalogue const m_catalogue = build_permission_catalogue();
 
     PermissionManifest const& manifest(std::string_view key) const {

@@ -39,7 +39,7 @@ Bytes const APPROVED_ON{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 Bytes const APPROVED_OFF{3, 0, 0, 0, 0x10, 0x2A, 0x4B, 0x77, 0x1E, 0x3D, 0xDA, 0x01};
 
 class RegistryLoginItemsTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { EXPECT_EQ(registry.open_key_count(), 0u) << "a key was left open"; }
 
     std::optional<Value> run_value(RegistryRoot root) const {

@@ -15,7 +15,7 @@ using platform::MouseButton;
 using platform::TrayClick;
 
 class ShellHandlers : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         fixture.start_shell();
         fixture.desktop.log.clear();

@@ -156,7 +156,7 @@ std::vector<std::string> names_in(fs::path const& folder) {
 }
 
 class TemporaryFolder {
-  public:
+public:
     TemporaryFolder() {
         std::string pattern = (fs::temp_directory_path() / "xdg-login-items.XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -176,7 +176,7 @@ class TemporaryFolder {
     }
     fs::path system_folder() const { return m_path / "etc/xdg/autostart"; }
 
-  private:
+private:
     fs::path m_path;
 };
 
@@ -187,7 +187,7 @@ XdgLoginItems make_items(AutostartFolders folders, std::string path = "/opt/velm
 }
 
 class XdgLoginItemsTest : public ::testing::Test {
-  protected:
+protected:
     TemporaryFolder temporary;
     AutostartFolders folders = temporary.folders();
     XdgLoginItems items = make_items(folders);
@@ -341,7 +341,7 @@ TEST(XdgLoginItemsUnprivileged, UsesTheUserFolderWhenTheSystemFolderRefuses) {
 // --- Folders from the environment ---
 
 class EnvironmentTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         for (auto const* name : {"XDG_CONFIG_DIRS", "XDG_CONFIG_HOME", "HOME"}) {
             if (char const* value = std::getenv(name)) {
@@ -366,7 +366,7 @@ class EnvironmentTest : public ::testing::Test {
         }
     }
 
-  private:
+private:
     std::map<std::string, std::string> m_saved;
 };
 

@@ -14,7 +14,7 @@ constexpr std::uint64_t FIRST_PARAMETER = 0x7665'6c6d'6f72'6121ULL;
 constexpr int MAX_ATTEMPTS = 1000;
 
 class Placement {
-  public:
+public:
     Placement(std::span<std::string_view const> keys, std::uint64_t parameter)
         : m_keys(keys), m_parameter(parameter),
           m_buckets((keys.size() + KEYS_PER_BUCKET - 1) / KEYS_PER_BUCKET),
@@ -47,7 +47,7 @@ class Placement {
         return PerfectHash{m_parameter, m_displacements, slot_keys};
     }
 
-  private:
+private:
     bool place(std::size_t bucket) {
         auto const n = static_cast<std::uint32_t>(m_keys.size());
         for (std::uint32_t d1 = 0; d1 < n; ++d1) {

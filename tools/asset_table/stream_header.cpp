@@ -8,7 +8,7 @@ namespace {
 
 // Brotli packs its header fields from the least significant bit of each byte up.
 class BitReader {
-  public:
+public:
     explicit BitReader(std::span<std::uint8_t const> bytes) : m_bytes(bytes) {}
 
     std::optional<std::uint32_t> read(unsigned count) {
@@ -24,7 +24,7 @@ class BitReader {
         return value;
     }
 
-  private:
+private:
     std::span<std::uint8_t const> m_bytes;
     std::size_t m_position = 0;
 };

@@ -79,7 +79,7 @@ bool accepts(LabelToken const& token, char32_t character) {
 }
 
 class Compiler {
-  public:
+public:
     explicit Compiler(std::string_view source) : m_characters(decode_all(source)) {}
 
     Result<void> run() {
@@ -95,7 +95,7 @@ class Compiler {
     std::vector<LabelToken> take_tokens() { return std::move(m_tokens); }
     bool has_recursive_wildcard() const { return m_has_recursive_wildcard; }
 
-  private:
+private:
     Result<void> next_token() {
         switch (m_characters[m_index]) {
         case U'?':

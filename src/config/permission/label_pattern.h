@@ -34,7 +34,7 @@ struct LabelToken {
 // A wildcard pattern over window and web-view labels. Slash and backslash are separators.
 // Characters are Unicode scalar values of the UTF-8 text; case matters. Immutable.
 class LabelPattern {
-  public:
+public:
     // Errors read "Pattern syntax error near position N: <reason>", N counting characters from 0,
     // pointing at the first "*" of a bad star run or at the "[" of a bad class.
     [[nodiscard]] static Result<LabelPattern> compile(std::string_view source);
@@ -47,7 +47,7 @@ class LabelPattern {
     // the cost at pattern length times label length at worst.
     bool matches(std::string_view label) const;
 
-  private:
+private:
     LabelPattern(std::string source, std::vector<LabelToken> tokens, bool has_recursive_wildcard);
 
     std::string m_source;

@@ -25,10 +25,10 @@ using GlobalScopeTable = SortedMap<ScopeEntry>;
 // Scope values turned into the type a command reads them as, one object per type, filled on
 // demand by commands that read scopes. Safe to use from any thread.
 class ScopeCache {
-  public:
+public:
     bool empty() const;
 
-  private:
+private:
     mutable std::mutex m_mutex;
     std::map<std::type_index, std::shared_ptr<void const>> m_objects;
 };

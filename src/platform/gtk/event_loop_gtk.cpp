@@ -13,7 +13,7 @@ namespace {
 
 // One queue drained by one idle source, so tasks run in the order they were posted.
 class GtkEventLoop final : public EventLoop {
-  public:
+public:
     GtkEventLoop()
         : m_thread(std::this_thread::get_id()), m_loop(g_main_loop_new(nullptr, FALSE)) {}
     ~GtkEventLoop() override { g_main_loop_unref(m_loop); }
@@ -55,7 +55,7 @@ class GtkEventLoop final : public EventLoop {
 
     bool is_loop_thread() const override { return std::this_thread::get_id() == m_thread; }
 
-  private:
+private:
     void schedule() {
         std::scoped_lock lock(m_lock);
         if (!m_scheduled && !m_queue.empty()) {

@@ -124,7 +124,7 @@ std::optional<Icon> icon_from_file(std::span<std::uint8_t const> file, int width
 
 // The embedded .ico decoded by our own reader; bitmaps are plain pixel buffers behind handles.
 class GtkIconResource final : public IconResource {
-  public:
+public:
     int system_metric(SystemMetric) override { return large_icon_size(); }
 
     std::optional<ModuleHandle> own_module() override { return OWN_MODULE; }
@@ -182,7 +182,7 @@ class GtkIconResource final : public IconResource {
         m_bitmaps.erase(std::to_underlying(bitmap));
     }
 
-  private:
+private:
     std::uintptr_t next_handle() { return m_next_handle++; }
 
     BitmapHandle add_bitmap(Bitmap bitmap) {

@@ -11,7 +11,7 @@ namespace velmora::platform {
 
 // A GtkMenu; the tray back end pops it up.
 class GtkPopupMenu final : public Menu {
-  public:
+public:
     explicit GtkPopupMenu(MenuActivated on_activated);
     ~GtkPopupMenu() override;
     GtkPopupMenu(GtkPopupMenu const&) = delete;
@@ -20,7 +20,7 @@ class GtkPopupMenu final : public Menu {
     Result<void> append(MenuItemOptions const& item) override;
     GtkMenu* widget() const { return GTK_MENU(m_menu); }
 
-  private:
+private:
     struct Entry {
         GtkPopupMenu* menu;
         std::string id;

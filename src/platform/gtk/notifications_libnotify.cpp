@@ -151,7 +151,7 @@ gboolean run_show_job(gpointer data) {
 // the caller is that thread (or nobody runs the context), else as an idle task that the caller
 // waits for. The responses then arrive on that thread.
 class LibnotifyService final : public NotificationService {
-  public:
+public:
     std::uint32_t system_major_version() const override { return REPORTED_MAJOR_VERSION; }
 
     Result<void> show(ToastDocument const& document, std::string const& app_id,

@@ -36,7 +36,7 @@ std::optional<TrayEventKind> kind_of(GdkEventButton const& event, MouseButton bu
 
 // A GtkStatusIcon: an XEmbed icon in the notification area, reporting every press and release.
 class GtkTrayIcon final : public TrayIcon {
-  public:
+public:
     explicit GtkTrayIcon(TrayReport on_report)
         : m_on_report(std::move(on_report)), m_icon(gtk_status_icon_new()) {
         g_signal_connect(m_icon, "button-press-event", G_CALLBACK(on_button), this);
@@ -85,7 +85,7 @@ class GtkTrayIcon final : public TrayIcon {
         }
     }
 
-  private:
+private:
     static gboolean on_button(GtkStatusIcon* icon, GdkEventButton* event, gpointer data) {
         auto* self = static_cast<GtkTrayIcon*>(data);
         auto const button = button_of(event->button);

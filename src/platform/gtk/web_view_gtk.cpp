@@ -92,7 +92,7 @@ void free_pending(gpointer data) {
 }
 
 class GtkProtocolResponder final : public ProtocolResponder {
-  public:
+public:
     explicit GtkProtocolResponder(WebKitURISchemeRequest* request)
         : m_request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
     ~GtkProtocolResponder() override {
@@ -110,7 +110,7 @@ class GtkProtocolResponder final : public ProtocolResponder {
         g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, finish, pending, free_pending);
     }
 
-  private:
+private:
     WebKitURISchemeRequest* m_request;
 };
 
@@ -143,7 +143,7 @@ void free_script(gpointer data) {
 }
 
 class GtkWebView final : public WebView {
-  public:
+public:
     GtkWebView(GtkTopLevel& window, WebViewOptions options)
         : m_on_message(std::move(options.on_message)) {
         auto const folder = options.data_folder.string();
@@ -199,7 +199,7 @@ class GtkWebView final : public WebView {
         return uri ? uri : "";
     }
 
-  private:
+private:
     void register_schemes(WebViewOptions& options) {
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context);
         for (auto& [name, handler] : options.protocols) {

@@ -8,7 +8,7 @@ namespace velmora::platform {
 
 // A GtkWindow top level. The web view back end puts its widget inside.
 class GtkTopLevel final : public Window {
-  public:
+public:
     GtkTopLevel(WindowOptions const& options, WindowListener& listener);
     ~GtkTopLevel() override;
     GtkTopLevel(GtkTopLevel const&) = delete;
@@ -24,7 +24,7 @@ class GtkTopLevel final : public Window {
     // Null once the window is destroyed.
     GtkWidget* widget() const { return m_widget; }
 
-  private:
+private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);

@@ -80,7 +80,7 @@ Result<fs::path> home_folder() {
 }
 
 class FileDescriptor {
-  public:
+public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     FileDescriptor(FileDescriptor const&) = delete;
     FileDescriptor& operator=(FileDescriptor const&) = delete;
@@ -96,7 +96,7 @@ class FileDescriptor {
         return ::close(fd) == 0 ? 0 : errno;
     }
 
-  private:
+private:
     int m_fd;
 };
 

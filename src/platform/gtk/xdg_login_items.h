@@ -23,7 +23,7 @@ struct AutostartFolders {
 // folder when the process may write there and into the user's otherwise; removed from both. A
 // user file "Hidden=true" switches a system file off. Files are replaced atomically. Any thread.
 class XdgLoginItems final : public LoginItems {
-  public:
+public:
     using FolderSource = std::function<Result<AutostartFolders>()>;
 
     XdgLoginItems(StartAtLoginEntry entry, FolderSource folders);
@@ -32,7 +32,7 @@ class XdgLoginItems final : public LoginItems {
     [[nodiscard]] Result<void> disable() override;
     [[nodiscard]] Result<bool> is_enabled() override;
 
-  private:
+private:
     std::filesystem::path file_name() const;
 
     StartAtLoginEntry m_entry;

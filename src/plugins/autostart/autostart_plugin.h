@@ -17,7 +17,7 @@ inline constexpr char PLUGIN_NAME[] = "autostart";
 // and "is_enabled", each an asynchronous task over the platform's login-item store. Arguments
 // sent with a command are ignored.
 class AutostartPlugin final : public runtime::Plugin {
-  public:
+public:
     using ExecutablePathSource = std::function<Result<std::string>()>;
     using StoreFactory =
         std::function<std::unique_ptr<platform::LoginItems>(platform::StartAtLoginEntry)>;
@@ -34,7 +34,7 @@ class AutostartPlugin final : public runtime::Plugin {
     // Called only after initialize succeeded.
     bool handle(runtime::Invocation& call) override;
 
-  private:
+private:
     std::vector<std::string> m_launch_arguments;
     ExecutablePathSource m_executable_path;
     StoreFactory m_store_factory;

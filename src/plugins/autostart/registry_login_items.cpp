@@ -24,14 +24,14 @@ constexpr std::size_t SWITCHED_OFF_TIME_SIZE = 8;
 
 // Closes an open key when the step that needed it ends.
 class ScopedKey {
-  public:
+public:
     ScopedKey(Registry& registry, Registry::Key key) : m_registry(registry), m_key(key) {}
     ScopedKey(ScopedKey const&) = delete;
     ScopedKey& operator=(ScopedKey const&) = delete;
     ~ScopedKey() { m_registry.close_key(m_key); }
     Registry::Key get() const { return m_key; }
 
-  private:
+private:
     Registry& m_registry;
     Registry::Key m_key;
 };

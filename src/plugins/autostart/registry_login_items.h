@@ -17,7 +17,7 @@ inline constexpr char STARTUP_APPROVED_RUN_KEY[] =
 // under HKEY_CURRENT_USER otherwise; read and deleted under both. Takes no lock: concurrent calls
 // may interleave their registry steps. Any thread.
 class RegistryLoginItems final : public platform::LoginItems {
-  public:
+public:
     // The registry must outlive the store.
     RegistryLoginItems(platform::Registry& registry, platform::StartAtLoginEntry entry);
 
@@ -25,7 +25,7 @@ class RegistryLoginItems final : public platform::LoginItems {
     [[nodiscard]] Result<void> disable() override;
     [[nodiscard]] Result<bool> is_enabled() override;
 
-  private:
+private:
     platform::Win32Status write_at(platform::RegistryRoot root);
     platform::Win32Status delete_at(platform::RegistryRoot root);
     platform::RegistryResult<bool> run_value_present(platform::RegistryRoot root);

@@ -7,7 +7,7 @@ namespace velmora::plugins {
 
 // "plugin:event|listen", "unlisten", "emit" and "emit_to" over the application's event bus.
 class EventPlugin final : public runtime::Plugin {
-  public:
+public:
     explicit EventPlugin(bridge::EventBus& bus) : m_bus(bus) {}
 
     std::string_view name() const override { return "event"; }
@@ -15,7 +15,7 @@ class EventPlugin final : public runtime::Plugin {
     bool handle(runtime::Invocation& call) override;
     void on_window_destroyed(std::string_view label) override { m_bus.forget_webview(label); }
 
-  private:
+private:
     runtime::InvokeAnswer run(runtime::Invocation const& call);
 
     bridge::EventBus& m_bus;

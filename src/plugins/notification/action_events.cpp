@@ -10,7 +10,7 @@ namespace {
 // A one-shot channel from the toast's reports to the waiting thread. It closes when the last
 // sender goes, which tells the waiter that no response can come any more.
 class ResponseSlot {
-  public:
+public:
     void offer(platform::ToastResponse response) {
         std::scoped_lock const guard(m_lock);
         if (!m_response && !m_closed) {
@@ -31,7 +31,7 @@ class ResponseSlot {
         return m_response;
     }
 
-  private:
+private:
     std::mutex m_lock;
     std::condition_variable m_ready;
     std::optional<platform::ToastResponse> m_response;
@@ -41,7 +41,7 @@ class ResponseSlot {
 // The sending end; the copies of the response handler share one, and the last copy to go closes
 // the slot.
 class ResponseSender {
-  public:
+public:
     explicit ResponseSender(std::shared_ptr<ResponseSlot> slot) : m_slot(std::move(slot)) {}
     ~ResponseSender() { m_slot->close(); }
     ResponseSender(ResponseSender const&) = delete;
@@ -49,7 +49,7 @@ class ResponseSender {
 
     void send(platform::ToastResponse response) const { m_slot->offer(std::move(response)); }
 
-  private:
+private:
     std::shared_ptr<ResponseSlot> m_slot;
 };
 

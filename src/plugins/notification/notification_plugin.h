@@ -16,7 +16,7 @@ inline constexpr char PLUGIN_NAME[] = "notification";
 // "notify", "request_permission", "is_permission_granted", "register_action_types",
 // "remove_active", "register_listener" and "remove_listener". Every other command is not its.
 class NotificationPlugin final : public runtime::Plugin {
-  public:
+public:
     explicit NotificationPlugin(std::shared_ptr<platform::NotificationService> service);
 
     std::string_view name() const override { return PLUGIN_NAME; }
@@ -26,7 +26,7 @@ class NotificationPlugin final : public runtime::Plugin {
     bool handle(runtime::Invocation& call) override;
     void on_window_destroyed(std::string_view label) override;
 
-  private:
+private:
     void
     answer_later(runtime::Invocation& call,
                  runtime::InvokeAnswer (NotificationPlugin::*command)(runtime::Invocation const&));

@@ -32,7 +32,7 @@ using ActionHandler = std::function<void(nlohmann::json const& payload)>;
 // The plugin's state for the application's lifetime. Each collection has its own lock and no
 // member holds two of them at once. Every member may be called from any thread.
 class NotificationPluginState {
-  public:
+public:
     void add_action_handler(ActionHandler handler);
     std::vector<ActionHandler> action_handlers() const;
 
@@ -50,7 +50,7 @@ class NotificationPluginState {
     void register_action_types(std::vector<ActionTypeRecord> types);
     std::optional<ActionTypeRecord> action_type(std::string const& id) const;
 
-  private:
+private:
     mutable std::mutex m_handlers_lock;
     std::vector<ActionHandler> m_handlers;
     mutable std::mutex m_listeners_lock;

@@ -14,7 +14,7 @@ using runtime::FieldReader;
 // Runs field reads in order into their targets and keeps the first failure; once a read has
 // failed, the later ones do not run.
 class Fields {
-  public:
+public:
     explicit Fields(json::object_t const& object) : m_reader(object) {}
 
     FieldReader const& reader() const { return m_reader; }
@@ -38,7 +38,7 @@ class Fields {
         return value;
     }
 
-  private:
+private:
     FieldReader m_reader;
     std::optional<Error> m_error;
 };
