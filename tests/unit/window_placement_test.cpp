@@ -6,14 +6,7 @@ namespace velmora::runtime {
 namespace {
 
 config::WindowDefinition main_window() {
-    config::WindowDefinition main;
-    main.title = "Velmora 坐席工作台";
-    main.width = 1280;
-    main.height = 860;
-    main.min_width = 960;
-    main.min_height = 640;
-    main.center = true;
-    return main;
+    return config::make_main_window();
 }
 
 TEST(WindowPlacement, ScalesLogicalSizesAndCentresInTheWorkArea) {
