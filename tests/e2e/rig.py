@@ -33,6 +33,8 @@ ARTIFACTS = os.environ.get("VELMORA_E2E_ARTIFACTS") or os.path.join(tempfile.get
 MAIN_WINDOW_TITLE = "Velmora 坐席工作台"
 NOTES_FIELD = (220, 215)
 IDENTIFIER = "com.tessaly.pellamo-seat"
+FAKE_NOTIFICATION_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                        "support", "fake_notification_server.py")
 
 # The stand-in workbench page: it reports its load, every input and every change of visibility,
 # each with what it holds, so a test sees the page from the inside. "page_id" changes on reload.
@@ -192,6 +194,40 @@ class WorkbenchServer:
         self._httpd.server_close()
 
 
+class NotificationServer:
+    """The fake org.freedesktop.Notifications server of the unit tests, on the rig's bus: it keeps
+    one JSON object per Notify call it received. It lives as long as its standard input is open."""
+
+    def __init__(self, popen):
+        self.popen = popen
+        self.notifications = []
+        self._ready = False
+        self._lock = threading.Condition()
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._thread.start()
+        with self._lock:
+            if not self._lock.wait_for(lambda: self._ready, timeout=20):
+                raise AssertionError("the fake notification server did not start")
+
+    def _read(self):
+        try:
+            for line in self.popen.stdout:
+                with self._lock:
+                    if line.strip() == "ready":
+                        self._ready = True
+                    else:
+                        self.notifications.append(json.loads(line))
+                    self._lock.notify_all()
+        except (OSError, ValueError):
+            pass  # the rig closed the pipe while ending the server
+
+    def wait_for_notification(self, timeout):
+        """The first Notify call received, or None when none came within the timeout."""
+        with self._lock:
+            self._lock.wait_for(lambda: self.notifications, timeout=timeout)
+            return self.notifications[0] if self.notifications else None
+
+
 class ShellProcess:
     def __init__(self, popen, stderr_path, stdout_path):
         self.popen = popen
@@ -257,8 +293,9 @@ class Rig:
         self._servers.clear()
         for popen in reversed(self._processes):
             self._end(popen)
-            if popen.stdout:
-                popen.stdout.close()
+            for stream in (popen.stdin, popen.stdout):
+                if stream:
+                    stream.close()
         self._processes.clear()
         shutil.rmtree(self.root, ignore_errors=True)
 
@@ -285,9 +322,10 @@ class Rig:
             log("could not end", popen.args)
 
     def _start(self, args, **options):
+        options.setdefault("stdin", subprocess.DEVNULL)
         popen = subprocess.Popen(args, env=options.pop("env", self.environment()),
-                                 stdin=subprocess.DEVNULL, start_new_session=True,
-                                 preexec_fn=_die_with_the_test, **options)
+                                 start_new_session=True, preexec_fn=_die_with_the_test,
+                                 **options)
         self._processes.append(popen)
         return popen
 
@@ -356,6 +394,12 @@ class Rig:
             self.set_font_dpi(dpi)
         self.start_bus()
         self.start_tray()
+
+    def start_notification_server(self):
+        """The fake notification server on the rig's bus (start the bus first)."""
+        popen = self._start(["/usr/bin/python3", FAKE_NOTIFICATION_SERVER], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        return NotificationServer(popen)
 
     @property
     def x(self):

@@ -1,16 +1,13 @@
 #include "platform/notifications.h"
 #include "plugins/notification/toast.h"
 
-#include "support/child_process.h"
+#include "support/notification_bus.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
-#include <thread>
 
-#include <glib.h>
 #include <nlohmann/json.hpp>
 
 namespace velmora {
@@ -57,46 +54,17 @@ class Responses {
     bool m_released = false;
 };
 
-// A private session bus with the fake notification server on it, and the default main context
-// run on a thread of its own as the shell's GTK loop runs it on the first thread.
+// The libnotify service against the fake notification server on a private session bus.
 class LibnotifyServiceTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        s_bus = testing::ChildProcess::start(
-            {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"});
-        if (!s_bus) {
-            return;
-        }
-        auto const address = s_bus->read_line(WAIT);
-        if (!address) {
-            s_bus.reset();
-            return;
-        }
-        setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
-        s_server = testing::ChildProcess::start(
-            {"/usr/bin/python3", VELMORA_SOURCE_DIR "/tests/support/fake_notification_server.py"});
-        if (!s_server || s_server->read_line(WAIT) != "ready") {
-            s_server.reset();
-            return;
-        }
-        s_loop = g_main_loop_new(nullptr, FALSE);
-        s_loop_thread = std::thread([] { g_main_loop_run(s_loop); });
-    }
-
-    static void TearDownTestSuite() {
-        if (s_loop) {
-            g_main_loop_quit(s_loop);
-            s_loop_thread.join();
-            g_main_loop_unref(s_loop);
-        }
-        s_server.reset();
-        s_bus.reset();
-    }
+    testing::NotificationBus& m_bus = testing::NotificationBus::shared(
+        VELMORA_SOURCE_DIR "/tests/support/fake_notification_server.py");
 
     void SetUp() override {
-        if (!s_server) {
-            GTEST_SKIP() << "no private session bus with the fake notification server";
+        if (m_bus.state() == testing::NotificationBus::State::NoBusDaemon) {
+            GTEST_SKIP() << m_bus.problem();
         }
+        ASSERT_EQ(m_bus.state(), testing::NotificationBus::State::Running) << m_bus.problem();
     }
 
     // Shows the toast and returns the Notify call that the server received.
@@ -105,14 +73,9 @@ class LibnotifyServiceTest : public ::testing::Test {
             plugins::notification::build_toast_document(request, m_service->system_major_version());
         auto shown = m_service->show(document, "com.tessaly.pellamo-seat", responses.handler());
         EXPECT_TRUE(shown.has_value()) << (shown ? "" : shown.error().message);
-        auto const line = s_server->read_line(WAIT);
-        return line ? json::parse(*line) : json();
+        return m_bus.next_notification(WAIT);
     }
 
-    static inline std::unique_ptr<testing::ChildProcess> s_bus;
-    static inline std::unique_ptr<testing::ChildProcess> s_server;
-    static inline GMainLoop* s_loop = nullptr;
-    static inline std::thread s_loop_thread;
     std::shared_ptr<platform::NotificationService> m_service =
         platform::create_notification_service();
 };
@@ -137,7 +100,7 @@ TEST_F(LibnotifyServiceTest, ButtonsBecomeActionsAndAButtonKeyIsReported) {
               json({"accept", "Accept", "later", "Later", "default", "default"}));
     EXPECT_EQ(call.at("hints").at("sound-name"), "ms-winsoundevent:Notification.IM");
 
-    s_server->write("invoke " + std::to_string(call.at("id").get<int>()) + " later\n");
+    m_bus.invoke(call.at("id").get<int>(), "later");
     auto const got = responses.wait_for(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], (ToastResponse{ToastResponse::Kind::ButtonClick, "later"}));
@@ -150,7 +113,7 @@ TEST_F(LibnotifyServiceTest, DefaultActionIsAClickAndSilenceSuppressesTheSound) 
     EXPECT_EQ(call.at("hints").at("suppress-sound"), true);
     EXPECT_FALSE(call.at("hints").contains("sound-name"));
 
-    s_server->write("invoke " + std::to_string(call.at("id").get<int>()) + " default\n");
+    m_bus.invoke(call.at("id").get<int>(), "default");
     auto const got = responses.wait_for(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].kind, ToastResponse::Kind::Click);
@@ -162,7 +125,7 @@ TEST_F(LibnotifyServiceTest, ClosingIsADismissalAndReleasesTheHandler) {
     EXPECT_FALSE(call.at("hints").contains("sound-name"));
     EXPECT_FALSE(call.at("hints").contains("suppress-sound"));
 
-    s_server->write("close " + std::to_string(call.at("id").get<int>()) + " 2\n");
+    m_bus.close(call.at("id").get<int>(), 2);
     auto const got = responses.wait_for(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].kind, ToastResponse::Kind::Dismissal);
