@@ -72,6 +72,13 @@ _x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c
                                        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
                                        ctypes.POINTER(Window)]
 
+# Windows come and go while a test walks the window tree; Xlib's default error handler would end
+# the whole test process on the first BadWindow, so an error only makes that one call fail.
+_ERROR_HANDLER_TYPE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_ignore_errors = _ERROR_HANDLER_TYPE(lambda display, event: 0)
+_x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER_TYPE]
+_x11.XSetErrorHandler(_ignore_errors)
+
 
 class Display:
     """One connection to an X display; use as a context manager."""
