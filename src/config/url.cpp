@@ -651,26 +651,37 @@ Result<std::string> canonical_password(std::string_view value) {
     return canonical_username(value);
 }
 
-Result<std::string> canonical_hostname(std::string_view value) {
+namespace {
+
+// Runs the parser from one state over a URL that `prepare` set up, then reads the component back.
+template <typename Prepare, typename Read>
+Result<std::string> canonical_component(std::string_view value, State state, Prepare prepare,
+                                        Read read) {
     if (value.empty()) {
         return std::string{};
     }
     UrlRecord url = dummy_url();
-    if (auto const parsed = run_from(State::Host, value, url); !parsed) {
+    prepare(url);
+    if (auto const parsed = run_from(state, value, url); !parsed) {
         return std::unexpected(parsed.error());
     }
-    return url.host.value_or("");
+    return read(url);
+}
+
+void keep_as_is(UrlRecord&) {
+}
+
+} // namespace
+
+Result<std::string> canonical_hostname(std::string_view value) {
+    return canonical_component(value, State::Host, keep_as_is,
+                               [](UrlRecord const& url) { return url.host.value_or(""); });
 }
 
 Result<std::string> canonical_port(std::string_view value) {
-    if (value.empty()) {
-        return std::string{};
-    }
-    UrlRecord url = dummy_url();
-    if (auto const parsed = run_from(State::Port, value, url); !parsed) {
-        return std::unexpected(parsed.error());
-    }
-    return url.port ? std::to_string(*url.port) : std::string{};
+    return canonical_component(value, State::Port, keep_as_is, [](UrlRecord const& url) {
+        return url.port ? std::to_string(*url.port) : std::string{};
+    });
 }
 
 Result<std::string> canonical_pathname(std::string_view value) {
@@ -690,40 +701,25 @@ Result<std::string> canonical_pathname(std::string_view value) {
 }
 
 Result<std::string> canonical_opaque_pathname(std::string_view value) {
-    if (value.empty()) {
-        return std::string{};
-    }
-    UrlRecord url = dummy_url();
-    url.path.clear();
-    url.opaque_path.emplace();
-    if (auto const parsed = run_from(State::OpaquePath, value, url); !parsed) {
-        return std::unexpected(parsed.error());
-    }
-    return *url.opaque_path;
+    return canonical_component(
+        value, State::OpaquePath,
+        [](UrlRecord& url) {
+            url.path.clear();
+            url.opaque_path.emplace();
+        },
+        [](UrlRecord const& url) { return *url.opaque_path; });
 }
 
 Result<std::string> canonical_search(std::string_view value) {
-    if (value.empty()) {
-        return std::string{};
-    }
-    UrlRecord url = dummy_url();
-    url.query.emplace();
-    if (auto const parsed = run_from(State::Query, value, url); !parsed) {
-        return std::unexpected(parsed.error());
-    }
-    return *url.query;
+    return canonical_component(
+        value, State::Query, [](UrlRecord& url) { url.query.emplace(); },
+        [](UrlRecord const& url) { return *url.query; });
 }
 
 Result<std::string> canonical_hash(std::string_view value) {
-    if (value.empty()) {
-        return std::string{};
-    }
-    UrlRecord url = dummy_url();
-    url.fragment.emplace();
-    if (auto const parsed = run_from(State::Fragment, value, url); !parsed) {
-        return std::unexpected(parsed.error());
-    }
-    return *url.fragment;
+    return canonical_component(
+        value, State::Fragment, [](UrlRecord& url) { url.fragment.emplace(); },
+        [](UrlRecord const& url) { return *url.fragment; });
 }
 
 } // namespace velmora::config
