@@ -1,7 +1,7 @@
 #include "bridge/answers.h"
 #include "runtime/json_text.h"
 
-#include "bridge/names.h"
+#include "config/names.h"
 #include "bridge/script_value.h"
 
 namespace velmora::bridge {

@@ -1,6 +1,6 @@
 #include "bridge/asset_protocol.h"
 
-#include "bridge/names.h"
+#include "config/names.h"
 #include "bridge/percent_decoding.h"
 
 #include <array>

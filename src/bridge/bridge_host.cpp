@@ -2,7 +2,7 @@
 
 #include "bridge/answers.h"
 #include "bridge/asset_protocol.h"
-#include "bridge/names.h"
+#include "config/names.h"
 #include "bridge/page_channel.h"
 #include "bridge/startup_scripts.h"
 #include "bridge/transports.h"

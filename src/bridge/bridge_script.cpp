@@ -1,6 +1,6 @@
 #include "bridge/bridge_script.h"
 
-#include "bridge/names.h"
+#include "config/names.h"
 #include "bridge/script_value.h"
 #include "bridge/startup_scripts.h"
 #include "embedded/bridge.js.h"

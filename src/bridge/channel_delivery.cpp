@@ -3,7 +3,7 @@
 
 #include "bridge/answers.h"
 #include "bridge/decimal.h"
-#include "bridge/names.h"
+#include "config/names.h"
 #include "bridge/protocol_message.h"
 
 #include <algorithm>

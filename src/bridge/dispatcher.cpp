@@ -1,6 +1,6 @@
 #include "bridge/dispatcher.h"
 
-#include "bridge/names.h"
+#include "config/names.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "bridge/event_bus.h"
 #include "runtime/json_text.h"
 
-#include "bridge/names.h"
+#include "config/names.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include "bridge/decimal.h"
 #include "bridge/json_reading.h"
 #include "bridge/media_type.h"
-#include "bridge/names.h"
+#include "config/names.h"
 #include "bridge/percent_decoding.h"
 
 #include <algorithm>

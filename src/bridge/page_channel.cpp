@@ -3,7 +3,7 @@
 
 #include "bridge/channel_delivery.h"
 #include "bridge/decimal.h"
-#include "bridge/names.h"
+#include "config/names.h"
 
 namespace velmora::bridge {
 

@@ -1,7 +1,7 @@
 #include "bridge/posted_message.h"
 
 #include "bridge/json_reading.h"
-#include "bridge/names.h"
+#include "config/names.h"
 #include "bridge/protocol_message.h"
 #include "runtime/json_reader.h"
 

@@ -1,7 +1,7 @@
 #include "bridge/startup_scripts.h"
 #include "runtime/json_text.h"
 
-#include "bridge/names.h"
+#include "config/names.h"
 #include "bridge/script_value.h"
 #include "embedded/bootstrap.js.h"
 #include "embedded/bridge.js.h"

@@ -3,7 +3,7 @@
 
 #include "bridge/answers.h"
 #include "bridge/invoke_request.h"
-#include "bridge/names.h"
+#include "config/names.h"
 #include "bridge/page_channel.h"
 #include "bridge/posted_message.h"
 

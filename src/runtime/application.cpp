@@ -1,7 +1,7 @@
 #include "runtime/application.h"
 #include "runtime/json_text.h"
 
-#include "bridge/names.h"
+#include "config/names.h"
 #include "config/fatal.h"
 #include "platform/system.h"
 #include "runtime/source_position.h"
@@ -23,7 +23,7 @@ std::string page_address(config::WindowUrl const& url) {
     if (auto const* external = std::get_if<config::ExternalUrl>(&url)) {
         return external->url.href();
     }
-    return std::string(bridge::names::LOCAL_ASSET_SCHEME) + "://localhost/" +
+    return std::string(names::LOCAL_ASSET_SCHEME) + "://localhost/" +
            std::get<config::LocalPage>(url).path;
 }
 
@@ -292,7 +292,7 @@ Result<std::shared_ptr<Channel>> App::channel(nlohmann::json const& value,
                                               std::string const& webview_label) {
     if (!m_extensions) {
         return make_error("invalid channel value `" + to_json_text(value) +
-                          "`, expected a string in the `" + bridge::names::CHANNEL_ARGUMENT_PREFIX +
+                          "`, expected a string in the `" + names::CHANNEL_ARGUMENT_PREFIX +
                           "ID` format");
     }
     return m_extensions->channel(value, webview_label);

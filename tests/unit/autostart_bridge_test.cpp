@@ -3,7 +3,7 @@
 // (temporary ones), with the plugin's tasks on the application's own task pool.
 
 #include "bridge/bridge_host.h"
-#include "bridge/names.h"
+#include "config/names.h"
 #include "config/compiled_app.h"
 #include "config/url.h"
 #include "config/workbench_url.h"
@@ -144,7 +144,7 @@ protected:
     // Calls "plugin:autostart|<command>" from a page of this origin in window "main".
     PageAnswer call(std::string const& command, std::string const& origin) {
         auto const& protocols = fixture.desktop.web_views.at(0)->options.protocols;
-        auto const ipc = std::ranges::find(protocols, bridge::names::IPC_SCHEME,
+        auto const ipc = std::ranges::find(protocols, names::IPC_SCHEME,
                                            [](auto const& protocol) { return protocol.first; });
         if (ipc == protocols.end()) {
             ADD_FAILURE() << "window main has no request protocol";
@@ -155,10 +155,10 @@ protected:
             .method = "POST",
             .uri = "ipc://localhost/plugin%3Aautostart%7C" + command,
             .headers = {{"Content-Type", "application/json"},
-                        {bridge::names::INVOKE_KEY_HEADER, fixture.app->invoke_key()},
+                        {names::INVOKE_KEY_HEADER, fixture.app->invoke_key()},
                         {"Origin", origin},
-                        {bridge::names::CALLBACK_HEADER, "1"},
-                        {bridge::names::ERROR_HEADER, "2"}},
+                        {names::CALLBACK_HEADER, "1"},
+                        {names::ERROR_HEADER, "2"}},
             .body = {body.begin(), body.end()},
         };
         auto answer = std::make_shared<AwaitedAnswer>();
@@ -171,7 +171,7 @@ protected:
         EXPECT_EQ(response->status, 200);
         std::string kind = "<no response header>";
         for (auto const& header : response->headers) {
-            if (header.name == bridge::names::RESPONSE_HEADER) {
+            if (header.name == names::RESPONSE_HEADER) {
                 kind = header.value;
             }
         }

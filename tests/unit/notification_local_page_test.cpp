@@ -4,7 +4,7 @@
 // private session bus. The shell itself never shows such a page, so this is where its path runs.
 
 #include "bridge/dispatcher.h"
-#include "bridge/names.h"
+#include "config/names.h"
 #include "bridge/page_channel.h"
 #include "bridge/transports.h"
 #include "config/compiled_app.h"
@@ -119,7 +119,7 @@ protected:
             {"error", error},
             {"payload", std::move(payload)},
             {"options", {{"headers", json::object()}, {"customProtocolIpcBlocked", false}}},
-            {bridge::names::INVOKE_KEY_FIELD, KEY}};
+            {names::INVOKE_KEY_FIELD, KEY}};
         bridge::handle_posted_message(message.dump(), LOCAL_PAGE, {WEBVIEW, WEBVIEW}, m_dispatcher,
                                       m_pages, m_store);
         std::optional<std::string> answer;
@@ -136,7 +136,7 @@ protected:
 
     // The arguments of the page callbacks with this id that the bridge ran, in order.
     std::vector<json> callback_arguments(std::uint32_t id) const {
-        std::string const prefix = std::string("window.") + bridge::names::BRIDGE_INTERNALS +
+        std::string const prefix = std::string("window.") + names::BRIDGE_INTERNALS +
                                    ".runCallback(" + std::to_string(id) + ", ";
         std::vector<json> arguments;
         for (auto const& script : m_pages.scripts_in(WEBVIEW)) {
@@ -151,7 +151,7 @@ protected:
     void listen(std::uint32_t channel) {
         ASSERT_EQ(call("plugin:notification|register_listener",
                        {{"event", "actionPerformed"},
-                        {"handler", std::string(bridge::names::CHANNEL_ARGUMENT_PREFIX) +
+                        {"handler", std::string(names::CHANNEL_ARGUMENT_PREFIX) +
                                         std::to_string(channel)}}),
                   "null");
     }

@@ -1,4 +1,4 @@
-#include "bridge/names.h"
+#include "config/names.h"
 #include "embedded/core_api.js.h"
 #include "embedded/notification_api.js.h"
 #include "plugins/notification/notification_plugin.h"
@@ -18,8 +18,6 @@
 
 namespace velmora {
 namespace {
-
-namespace names = bridge::names;
 
 // A stand-in for the bridge internals: it records every call and answers from a queue of
 // replies ({ok: value} or {error: value}; null when the queue is empty). sent() lists the calls

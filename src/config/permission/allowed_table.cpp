@@ -1,6 +1,6 @@
 #include "config/permission/allowed_table.h"
 
-#include "bridge/names.h"
+#include "config/names.h"
 
 #include <array>
 #include <span>
@@ -27,7 +27,7 @@ constexpr Names APP = {
     "register_listener",
     "remove_listener",
     "supports_multiple_windows",
-    bridge::names::TOOLKIT_VERSION_COMMAND,
+    names::TOOLKIT_VERSION_COMMAND,
     "version",
 };
 constexpr Names AUTOSTART = {"disable", "enable", "is_enabled"};

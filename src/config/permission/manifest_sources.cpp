@@ -1,6 +1,6 @@
 #include "config/permission/manifest_sources.h"
 
-#include "bridge/names.h"
+#include "config/names.h"
 
 #include <array>
 
@@ -9,7 +9,7 @@ namespace velmora::config {
 namespace {
 
 using Names = std::string_view const[];
-using bridge::names::TOOLKIT_VERSION_COMMAND;
+using names::TOOLKIT_VERSION_COMMAND;
 
 constexpr Names AUTOSTART_COMMANDS = {"disable", "enable", "is_enabled"};
 constexpr Names AUTOSTART_DEFAULT = {"enable", "disable", "is_enabled"};

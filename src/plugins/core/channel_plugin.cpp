@@ -1,12 +1,12 @@
 #include "plugins/core/channel_plugin.h"
 
 #include "bridge/channel_delivery.h"
-#include "bridge/names.h"
+#include "config/names.h"
 
 namespace velmora::plugins {
 
 std::string_view ChannelPlugin::name() const {
-    return bridge::names::CHANNEL_PLUGIN;
+    return names::CHANNEL_PLUGIN;
 }
 
 bool ChannelPlugin::handle(runtime::Invocation& call) {

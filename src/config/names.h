@@ -1,8 +1,9 @@
 #pragma once
 
-// Every name that pages see and that the shell chooses itself; nothing else spells them.
+// Every name that pages see and that the shell chooses itself; nothing else spells them. It lives
+// in config, the lowest layer that needs it, so every layer above may include it.
 
-namespace velmora::bridge::names {
+namespace velmora::names {
 
 inline constexpr char BRIDGE_INTERNALS[] = "__VELMORA_BRIDGE__";
 inline constexpr char SHELL_FLAG[] = "isVelmoraShell";
@@ -40,4 +41,4 @@ inline constexpr char EVENT_DRAG_OVER[] = "velmora://drag-over";
 inline constexpr char EVENT_DRAG_DROP[] = "velmora://drag-drop";
 inline constexpr char EVENT_DRAG_LEAVE[] = "velmora://drag-leave";
 
-} // namespace velmora::bridge::names
+} // namespace velmora::names
