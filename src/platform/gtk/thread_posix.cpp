@@ -1,6 +1,7 @@
 #include "platform/thread.h"
 
-#include <cstring>
+#include "platform/system.h"
+
 #include <pthread.h>
 #include <string>
 
@@ -8,8 +9,7 @@ namespace velmora::platform {
 namespace {
 
 Error os_error(int code) {
-    return Error{"Os { code: " + std::to_string(code) + ", kind: " + std::strerror(code) +
-                 ", message: \"" + std::strerror(code) + "\" }"};
+    return Error{os_error_debug_text(code)};
 }
 
 struct Start {
