@@ -1,7 +1,7 @@
 #include "bridge/asset_protocol.h"
 
-#include "config/names.h"
 #include "bridge/percent_decoding.h"
+#include "config/names.h"
 
 #include <array>
 #include <utility>
@@ -84,6 +84,10 @@ ProtocolAnswer answer(std::uint16_t status, std::string_view media_type,
             std::move(body)};
 }
 
+ProtocolAnswer error_answer(std::string_view local_origin, std::string const& message) {
+    return answer(500, "text/plain", local_origin, {message.begin(), message.end()});
+}
+
 } // namespace
 
 std::string asset_key(std::string_view candidate) {
@@ -111,12 +115,17 @@ ProtocolAnswer answer_asset_request(config::AssetTable const& assets, std::strin
     for (std::string const& candidate :
          {path, path + ".html", path + "/index.html", std::string("index.html")}) {
         std::string const key = asset_key(candidate);
-        if (auto body = assets.get(key)) {
+        auto body = assets.get(key);
+        if (body) {
             return answer(200, media_type(key), local_origin, std::move(*body));
         }
+        // A stored asset is the one found, even when its bytes are damaged.
+        if (body.error() == config::AssetError::Undecodable) {
+            return error_answer(local_origin,
+                                "failed to decompress asset " + key + ": unexpected end of input");
+        }
     }
-    std::string const message = "asset not found: " + path;
-    return answer(500, "text/plain", local_origin, {message.begin(), message.end()});
+    return error_answer(local_origin, "asset not found: " + path);
 }
 
 } // namespace velmora::bridge

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmora::config {
+
+// Why an asset has no bytes to give: the table does not hold the path, or the stored bytes do not
+// decompress.
+enum class AssetError { NotStored, Undecodable };
 
 // The embedded local pages, compressed and read-only. The application state holds it through
 // this interface. Every operation may be called from any thread.
@@ -18,8 +22,8 @@ public:
 
     // Called once when the event loop is ready.
     virtual void prepare() = 0;
-    // Decompressed bytes of the asset stored under exactly this path, or nothing.
-    [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>>
+    // Decompressed bytes of the asset stored under exactly this path.
+    [[nodiscard]] virtual std::expected<std::vector<std::uint8_t>, AssetError>
     get(std::string_view path) const = 0;
     // Number of entries, known before the first is yielded.
     [[nodiscard]] virtual std::size_t entry_count() const = 0;

@@ -13,12 +13,16 @@ public:
     void prepare() override {}
 
     // Nothing is cached: every call decompresses afresh into its own buffer.
-    std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override {
+    std::expected<std::vector<std::uint8_t>, AssetError> get(std::string_view path) const override {
         AssetEntry const* entry = m_data.assets.find(path);
         if (entry == nullptr) {
-            return std::nullopt;
+            return std::unexpected(AssetError::NotStored);
         }
-        return decompress_brotli(entry->stored);
+        auto bytes = decompress_brotli(entry->stored);
+        if (!bytes) {
+            return std::unexpected(AssetError::Undecodable);
+        }
+        return std::move(*bytes);
     }
 
     std::size_t entry_count() const override { return m_data.assets.entries.size(); }

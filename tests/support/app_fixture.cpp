@@ -13,8 +13,9 @@ class RecordingAssetTable final : public config::AssetTable {
 public:
     explicit RecordingAssetTable(FakeDesktop& desktop) : m_desktop(desktop) {}
     void prepare() override { m_desktop.log.push_back("prepare_assets"); }
-    std::optional<std::vector<std::uint8_t>> get(std::string_view) const override {
-        return std::nullopt;
+    std::expected<std::vector<std::uint8_t>, config::AssetError>
+    get(std::string_view) const override {
+        return std::unexpected(config::AssetError::NotStored);
     }
     std::size_t entry_count() const override { return 0; }
     void entries(std::function<void(std::string_view, std::span<std::uint8_t const>)> const&)

@@ -7,14 +7,15 @@ FakeAssetTable::FakeAssetTable(
     : m_assets(assets) {
 }
 
-std::optional<std::vector<std::uint8_t>> FakeAssetTable::get(std::string_view path) const {
+std::expected<std::vector<std::uint8_t>, config::AssetError>
+FakeAssetTable::get(std::string_view path) const {
     {
         std::lock_guard const lock(m_mutex);
         m_requested.emplace_back(path);
     }
     auto const found = m_assets.find(std::string(path));
     if (found == m_assets.end()) {
-        return std::nullopt;
+        return std::unexpected(config::AssetError::NotStored);
     }
     return std::vector<std::uint8_t>(found->second.begin(), found->second.end());
 }

@@ -18,7 +18,8 @@ public:
     FakeAssetTable(std::initializer_list<std::pair<std::string const, std::string>> assets);
 
     void prepare() override {}
-    std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override;
+    std::expected<std::vector<std::uint8_t>, config::AssetError>
+    get(std::string_view path) const override;
     std::size_t entry_count() const override { return m_assets.size(); }
     void entries(std::function<void(std::string_view, std::span<std::uint8_t const>)> const& yield)
         const override;

@@ -1,5 +1,6 @@
 #include "bridge/asset_protocol.h"
 #include "config/compiled_app.h"
+#include "config/static_asset_table.h"
 #include "support/fake_asset_table.h"
 
 #include <gmock/gmock.h>
@@ -113,6 +114,28 @@ TEST(AssetProtocol, AnUnknownPathAnswersPlainTextError) {
     EXPECT_EQ(answer.headers, (Headers{{"Content-Type", "text/plain"},
                                        {"Access-Control-Allow-Origin", "velmora://localhost"}}));
     EXPECT_EQ(text_of(answer.body), "asset not found: missing.css");
+}
+
+TEST(AssetProtocol, AStoredPageThatDoesNotDecompressAnswersTheDecompressionError) {
+    auto const& page = config::GENERATED_ASSET_TABLE.assets.entries.front();
+    std::vector<std::uint8_t> const truncated(page.stored.begin(), page.stored.end() - 1);
+    config::AssetEntry const damaged{page.path, truncated};
+    config::AssetTableData data = config::GENERATED_ASSET_TABLE;
+    data.assets.entries = std::span(&damaged, 1);
+    auto const assets = config::make_asset_table(data);
+
+    // Every address that finds the page, through any of the four candidates.
+    for (std::string_view const address :
+         {"velmora://localhost/", "velmora://localhost/index", "velmora://localhost/missing"}) {
+        ProtocolAnswer const answer = answer_asset_request(*assets, address, ORIGIN);
+        EXPECT_EQ(answer.status, 500) << address;
+        EXPECT_EQ(answer.headers, (Headers{{"Content-Type", "text/plain"},
+                                           {"Access-Control-Allow-Origin", "velmora://localhost"}}))
+            << address;
+        EXPECT_EQ(text_of(answer.body),
+                  "failed to decompress asset /index.html: unexpected end of input")
+            << address;
+    }
 }
 
 TEST(AssetProtocol, TheFirstCandidateFoundWins) {

@@ -51,12 +51,13 @@ TEST(AssetTable, GetMatchesThePathExactly) {
     auto const table = make_asset_table();
     for (std::string_view const path :
          {"index.html", "/INDEX.HTML", "/", "", "/index.html/", "//index.html", "/index.htm"}) {
-        EXPECT_FALSE(table->get(path).has_value()) << '"' << path << '"';
+        EXPECT_EQ(table->get(path), std::unexpected(AssetError::NotStored)) << '"' << path << '"';
     }
-    EXPECT_FALSE(table->get(std::string_view("/index.html\0", 12)).has_value());
+    EXPECT_EQ(table->get(std::string_view("/index.html\0", 12)),
+              std::unexpected(AssetError::NotStored));
 }
 
-TEST(AssetTable, StreamsThatDoNotDecompressGiveNothing) {
+TEST(AssetTable, StreamsThatDoNotDecompressAreUndecodable) {
     std::vector<std::uint8_t> const good(stored_page().begin(), stored_page().end());
     ASSERT_EQ(text_of(*TableOverStream(good).table->get("/index.html")), PAGE);
 
@@ -67,14 +68,15 @@ TEST(AssetTable, StreamsThatDoNotDecompressGiveNothing) {
     std::vector<std::uint8_t> trailing = good;
     trailing.push_back(0);
     for (auto const& bytes : {reserved_window, truncated, trailing, std::vector<std::uint8_t>{}}) {
-        EXPECT_FALSE(TableOverStream(bytes).table->get("/index.html").has_value());
+        EXPECT_EQ(TableOverStream(bytes).table->get("/index.html"),
+                  std::unexpected(AssetError::Undecodable));
     }
 }
 
 TEST(AssetTable, AMapWithoutDisplacementPairsHoldsNothing) {
     AssetTableData data = GENERATED_ASSET_TABLE;
     data.assets.displacements = {};
-    EXPECT_FALSE(make_asset_table(data)->get("/index.html").has_value());
+    EXPECT_EQ(make_asset_table(data)->get("/index.html"), std::unexpected(AssetError::NotStored));
 }
 
 TEST(AssetTable, EntriesYieldTheStoredStreamNotThePage) {
