@@ -10,15 +10,23 @@
 namespace velmora::config {
 namespace {
 
-// Every page's start-up scripts end with these, in this order.
-std::vector<std::string_view> script_api_texts() {
-    return {embedded::core_api_js, embedded::autostart_api_js, embedded::notification_api_js};
+// Every page's start-up scripts end with these, in this order, while the switch is on.
+std::optional<std::vector<std::string_view>> script_api_texts(AppDescription const& description) {
+    if (!description.global_script_api) {
+        return std::nullopt;
+    }
+    return std::vector<std::string_view>{embedded::core_api_js, embedded::autostart_api_js,
+                                         embedded::notification_api_js};
 }
 
 } // namespace
 
 CompiledApp build_compiled_app(std::unique_ptr<AssetTable> assets) {
-    auto description = make_app_description();
+    return build_compiled_app(make_app_description(), std::move(assets));
+}
+
+CompiledApp build_compiled_app(AppDescription description, std::unique_ptr<AssetTable> assets) {
+    auto script_api = script_api_texts(description);
     auto default_window_icon = load_default_window_icon();
     auto package = make_package_details(description.product_name);
     auto catalogue = build_permission_catalogue();
@@ -29,7 +37,7 @@ CompiledApp build_compiled_app(std::unique_ptr<AssetTable> assets) {
         .default_window_icon = std::move(default_window_icon),
         .permissions = std::move(permissions),
         .assets = std::move(assets),
-        .script_api_texts = script_api_texts(),
+        .script_api_texts = std::move(script_api),
     };
 }
 

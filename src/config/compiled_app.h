@@ -21,7 +21,8 @@ struct CompiledApp {
     std::optional<platform::RgbaImage> default_window_icon;
     std::unique_ptr<PermissionAuthority> permissions;
     std::unique_ptr<AssetTable> assets;
-    // Core API, start-at-login API, notification API; present because the switch is on.
+    // Core API, start-at-login API, notification API; present only while the description's
+    // global-script-API switch is on.
     std::optional<std::vector<std::string_view>> script_api_texts;
 };
 
@@ -30,5 +31,7 @@ std::unique_ptr<AssetTable> make_asset_table();
 
 // Never fails: a constant that does not parse is a fatal report on the calling thread.
 CompiledApp build_compiled_app(std::unique_ptr<AssetTable> assets);
+// The same around a description given by the caller.
+CompiledApp build_compiled_app(AppDescription description, std::unique_ptr<AssetTable> assets);
 
 } // namespace velmora::config

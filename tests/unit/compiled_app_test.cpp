@@ -1,11 +1,16 @@
 #include "config/compiled_app.h"
 
+#include "bridge/bridge_host.h"
 #include "embedded/autostart_api.js.h"
 #include "embedded/core_api.js.h"
 #include "embedded/notification_api.js.h"
+#include "plugins/core/core_plugins.h"
+#include "support/app_fixture.h"
 #include "support/fake_asset_table.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velmora::config {
 namespace {
@@ -42,6 +47,50 @@ TEST(CompiledApp, CarriesTheThreeScriptApiTextsInOrder) {
     EXPECT_EQ(texts[0].size(), embedded::core_api_js.size());
     EXPECT_EQ(texts[1].size(), embedded::autostart_api_js.size());
     EXPECT_EQ(texts[2].size(), embedded::notification_api_js.size());
+}
+
+TEST(CompiledApp, WithTheScriptApiSwitchOffCarriesNoTexts) {
+    auto description = make_app_description();
+    description.global_script_api = false;
+    auto const app =
+        build_compiled_app(std::move(description), std::make_unique<testing::FakeAssetTable>());
+    EXPECT_FALSE(app.script_api_texts.has_value());
+    EXPECT_EQ(app.permissions->allowed_table().size(), 115u);
+}
+
+// The start-up scripts that window "main" receives from the shell's bridge.
+std::vector<std::string> main_page_scripts(AppDescription description) {
+    testing::AppFixture fixture;
+    auto bridge = std::make_shared<bridge::BridgeHost>();
+    auto builder = testing::test_builder();
+    builder.core_plugins(plugins::make_core_plugins(bridge->events(), bridge->channels()));
+    builder.extensions(bridge);
+    fixture.build(std::move(builder),
+                  build_compiled_app(std::move(description), make_asset_table()));
+    fixture.app->ready();
+    fixture.desktop.loop->run_queued();
+    std::vector<std::string> texts;
+    for (auto const& script : fixture.desktop.web_views.at(0)->options.startup_scripts) {
+        texts.push_back(script.text);
+    }
+    return texts;
+}
+
+TEST(CompiledApp, PagesReceiveTheScriptApiTextsOnlyWhileTheSwitchIsOn) {
+    for (bool const on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        auto description = make_app_description();
+        description.global_script_api = on;
+        auto const scripts = main_page_scripts(std::move(description));
+        ASSERT_FALSE(scripts.empty());
+        for (auto const text :
+             {embedded::core_api_js, embedded::autostart_api_js, embedded::notification_api_js}) {
+            EXPECT_EQ(std::ranges::count(scripts, text), on ? 1 : 0);
+        }
+        if (on) {
+            EXPECT_EQ(scripts.back(), embedded::notification_api_js);
+        }
+    }
 }
 
 } // namespace
