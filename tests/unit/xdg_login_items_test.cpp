@@ -172,9 +172,12 @@ public:
         fs::remove_all(m_path, ignored);
     }
     AutostartFolders folders() const {
-        return {system_folder(), m_path / "home/.config/autostart"};
+        return {{system_folder(), later_system_folder()}, m_path / "home/.config/autostart"};
     }
+    // The first folder of the system's, where entries are written.
     fs::path system_folder() const { return m_path / "etc/xdg/autostart"; }
+    // A folder further down the system's list, which an installer may have filled.
+    fs::path later_system_folder() const { return m_path / "usr/share/xdg/autostart"; }
 
 private:
     fs::path m_path;
@@ -196,13 +199,13 @@ protected:
 TEST_F(XdgLoginItemsTest, EnableWritesTheSystemEntryWhenTheSystemFolderIsWritable) {
     ASSERT_TRUE(items.enable());
 
-    EXPECT_THAT(names_in(folders.system), ::testing::ElementsAre(FILE_NAME));
+    EXPECT_THAT(names_in(temporary.system_folder()), ::testing::ElementsAre(FILE_NAME));
     EXPECT_THAT(names_in(folders.user), ::testing::IsEmpty());
-    auto const keys = read_entry_group(read_text(folders.system / FILE_NAME));
+    auto const keys = read_entry_group(read_text(temporary.system_folder() / FILE_NAME));
     EXPECT_EQ(keys.at("Type"), "Application");
     EXPECT_EQ(keys.at("Name"), NAME);
     EXPECT_THAT(split_exec(keys.at("Exec")), ::testing::ElementsAre("/opt/velmora/pellamo-seat"));
-    EXPECT_EQ(fs::status(folders.system / FILE_NAME).permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(temporary.system_folder() / FILE_NAME).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
     EXPECT_TRUE(items.is_enabled().value());
@@ -211,54 +214,83 @@ TEST_F(XdgLoginItemsTest, EnableWritesTheSystemEntryWhenTheSystemFolderIsWritabl
 TEST_F(XdgLoginItemsTest, DisableRemovesTheEntryFromBothFoldersAndMissingOnesAreFine) {
     ASSERT_TRUE(items.disable());
     ASSERT_TRUE(items.enable());
-    write_text(folders.user / FILE_NAME, read_text(folders.system / FILE_NAME));
+    write_text(folders.user / FILE_NAME, read_text(temporary.system_folder() / FILE_NAME));
 
     ASSERT_TRUE(items.disable());
 
-    EXPECT_THAT(names_in(folders.system), ::testing::IsEmpty());
+    EXPECT_THAT(names_in(temporary.system_folder()), ::testing::IsEmpty());
     EXPECT_THAT(names_in(folders.user), ::testing::IsEmpty());
     EXPECT_FALSE(items.is_enabled().value());
     EXPECT_TRUE(items.disable());
 }
 
-TEST_F(XdgLoginItemsTest, AUserEntryHiddenTrueSwitchesTheSystemEntryOffAndDisableKeepsIt) {
-    ASSERT_TRUE(items.enable());
-    std::string const hidden = "[Desktop Entry]\nType=Application\nHidden = true\n";
-    write_text(folders.user / FILE_NAME, hidden);
+TEST_F(XdgLoginItemsTest, DisableAlsoRemovesTheEntryFromLaterSystemFolders) {
+    write_text(temporary.later_system_folder() / FILE_NAME, "[Desktop Entry]\nExec=x\n");
+    ASSERT_TRUE(items.is_enabled().value());
 
-    EXPECT_FALSE(items.is_enabled().value());
     ASSERT_TRUE(items.disable());
-    EXPECT_THAT(names_in(folders.system), ::testing::IsEmpty());
-    EXPECT_EQ(read_text(folders.user / FILE_NAME), hidden);
+
+    EXPECT_THAT(names_in(temporary.later_system_folder()), ::testing::IsEmpty());
+    EXPECT_FALSE(items.is_enabled().value());
 }
 
-TEST(XdgLoginItemsIsEnabled, AnswersFromTheUserEntryElseTheSystemEntry) {
+TEST_F(XdgLoginItemsTest, AUserEntryThatSwitchesTheSystemEntryOffIsKeptByDisable) {
+    for (std::string const switch_off : {"Hidden = true", "X-GNOME-Autostart-enabled=false"}) {
+        SCOPED_TRACE(switch_off);
+        ASSERT_TRUE(items.enable());
+        std::string const user_entry = "[Desktop Entry]\nType=Application\n" + switch_off + "\n";
+        write_text(folders.user / FILE_NAME, user_entry);
+
+        EXPECT_FALSE(items.is_enabled().value());
+        ASSERT_TRUE(items.disable());
+        EXPECT_THAT(names_in(temporary.system_folder()), ::testing::IsEmpty());
+        EXPECT_EQ(read_text(folders.user / FILE_NAME), user_entry);
+    }
+}
+
+TEST(XdgLoginItemsIsEnabled, AnswersFromTheMostImportantEntry) {
     std::string const entry = "[Desktop Entry]\nType=Application\nExec=x\n";
+    std::string const gnome_off = entry + "X-GNOME-Autostart-enabled=false\n";
+    std::optional<std::string> const none;
     struct Case {
         char const* name;
-        std::optional<std::string> system;
         std::optional<std::string> user;
+        std::optional<std::string> system;
+        std::optional<std::string> later_system;
         bool expected;
     };
     Case const cases[] = {
-        {"no entry", std::nullopt, std::nullopt, false},
-        {"a system entry", entry, std::nullopt, true},
-        {"a user entry", std::nullopt, entry, true},
-        {"a hidden user entry over a system entry", entry, entry + "Hidden=true\n", false},
-        {"a user entry not hidden", entry, entry + "Hidden=false\n", true},
-        {"Hidden in another group", entry, entry + "[Desktop Action Quit]\nExec=y\nHidden=true\n",
+        {"no entry", none, none, none, false},
+        {"a system entry", none, entry, none, true},
+        {"an entry in a later system folder", none, none, entry, true},
+        {"a user entry", entry, none, none, true},
+        {"a hidden user entry over a system entry", entry + "Hidden=true\n", entry, none, false},
+        {"a hidden user entry over a later one", entry + "Hidden=true\n", none, entry, false},
+        {"a user entry not hidden", entry + "Hidden=false\n", entry, none, true},
+        {"Hidden in another group", entry + "[Desktop Action Quit]\nExec=y\nHidden=true\n", entry,
+         none, true},
+        {"a user entry switched off for GNOME", gnome_off, entry, none, false},
+        {"the GNOME switch with blanks", entry + "X-GNOME-Autostart-enabled = false \n", entry,
+         none, false},
+        {"a user entry switched on for GNOME", entry + "X-GNOME-Autostart-enabled=true\n", none,
+         entry, true},
+        {"a system entry switched off for GNOME", none, gnome_off, none, false},
+        {"the first system entry over a hidden later one", none, entry, entry + "Hidden=true\n",
          true},
+        {"a hidden first system entry over a later one", none, entry + "Hidden=true\n", entry,
+         false},
     };
     for (auto const& test : cases) {
         SCOPED_TRACE(test.name);
         TemporaryFolder temporary;
         auto const folders = temporary.folders();
-        fs::create_directories(folders.system);
-        if (test.system) {
-            write_text(folders.system / FILE_NAME, *test.system);
-        }
-        if (test.user) {
-            write_text(folders.user / FILE_NAME, *test.user);
+        fs::create_directories(temporary.system_folder());
+        for (auto const& [text, folder] :
+             {std::pair{test.user, folders.user}, std::pair{test.system, folders.system[0]},
+              std::pair{test.later_system, folders.system[1]}}) {
+            if (text) {
+                write_text(folder / FILE_NAME, *text);
+            }
         }
         auto items = make_items(folders);
         EXPECT_EQ(items.is_enabled().value(), test.expected);
@@ -272,7 +304,7 @@ TEST_F(XdgLoginItemsTest, APathWithShellAndEscapeCharactersReadsBackUnchanged) {
 
     ASSERT_TRUE(items.enable());
 
-    auto const file = read_text(folders.system / FILE_NAME);
+    auto const file = read_text(temporary.system_folder() / FILE_NAME);
     // One entry per line: the line feed and tab of the path stay escaped.
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 4);
     auto const exec = split_exec(read_entry_group(file).at("Exec"));
@@ -282,12 +314,13 @@ TEST_F(XdgLoginItemsTest, APathWithShellAndEscapeCharactersReadsBackUnchanged) {
 }
 
 TEST_F(XdgLoginItemsTest, EnableReplacesAnExistingEntryWholeAndLeavesNoTemporaryFile) {
-    write_text(folders.system / FILE_NAME, "[Desktop Entry]\nExec=old\nHidden=true\n");
+    write_text(temporary.system_folder() / FILE_NAME, "[Desktop Entry]\nExec=old\nHidden=true\n");
 
     ASSERT_TRUE(items.enable());
 
-    EXPECT_THAT(names_in(folders.system), ::testing::ElementsAre(FILE_NAME));
-    EXPECT_EQ(read_entry_group(read_text(folders.system / FILE_NAME)).count("Hidden"), 0u);
+    EXPECT_THAT(names_in(temporary.system_folder()), ::testing::ElementsAre(FILE_NAME));
+    EXPECT_EQ(read_entry_group(read_text(temporary.system_folder() / FILE_NAME)).count("Hidden"),
+              0u);
     EXPECT_TRUE(items.is_enabled().value());
 }
 
@@ -297,15 +330,16 @@ std::string check_unwritable_system_folder() {
     TemporaryFolder temporary;
     auto const folders = temporary.folders();
     auto items = make_items(folders);
-    fs::create_directories(folders.system);
-    write_text(folders.system / "other.desktop", "[Desktop Entry]\n");
-    fs::permissions(folders.system, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directories(temporary.system_folder());
+    write_text(temporary.system_folder() / "other.desktop", "[Desktop Entry]\n");
+    fs::permissions(temporary.system_folder(), fs::perms::owner_read | fs::perms::owner_exec);
     std::ostringstream problems;
 
     if (!items.enable()) {
         problems << "enable failed; ";
     }
-    if (fs::exists(folders.system / FILE_NAME) || !fs::exists(folders.user / FILE_NAME)) {
+    if (fs::exists(temporary.system_folder() / FILE_NAME) ||
+        !fs::exists(folders.user / FILE_NAME)) {
         problems << "the entry is not in the user folder alone; ";
     }
     if (auto const enabled = items.is_enabled(); !enabled || !*enabled) {
@@ -374,15 +408,21 @@ TEST_F(EnvironmentTest, FoldersFollowTheBaseDirectoryRules) {
     struct Case {
         char const* config_dirs;
         char const* config_home;
-        char const* system;
+        std::vector<std::string> system;
         char const* user;
     };
     Case const cases[] = {
-        {nullptr, nullptr, "/etc/xdg/autostart", "/home/agent/.config/autostart"},
-        {"", "", "/etc/xdg/autostart", "/home/agent/.config/autostart"},
-        {"/srv/xdg:/etc/xdg", "/cfg", "/srv/xdg/autostart", "/cfg/autostart"},
-        {"relative:/opt/xdg", "relative", "/opt/xdg/autostart", "/home/agent/.config/autostart"},
-        {"relative", nullptr, "/etc/xdg/autostart", "/home/agent/.config/autostart"},
+        {nullptr, nullptr, {"/etc/xdg/autostart"}, "/home/agent/.config/autostart"},
+        {"", "", {"/etc/xdg/autostart"}, "/home/agent/.config/autostart"},
+        {"/srv/xdg:/etc/xdg",
+         "/cfg",
+         {"/srv/xdg/autostart", "/etc/xdg/autostart"},
+         "/cfg/autostart"},
+        {"relative:/opt/xdg::/etc/xdg/",
+         "relative",
+         {"/opt/xdg/autostart", "/etc/xdg/autostart"},
+         "/home/agent/.config/autostart"},
+        {"relative", nullptr, {"/etc/xdg/autostart"}, "/home/agent/.config/autostart"},
     };
     ::setenv("HOME", "/home/agent", 1);
     for (auto const& test : cases) {
@@ -394,7 +434,11 @@ TEST_F(EnvironmentTest, FoldersFollowTheBaseDirectoryRules) {
         auto const folders = autostart_folders_from_environment();
 
         ASSERT_TRUE(folders);
-        EXPECT_EQ(folders->system.string(), test.system);
+        std::vector<std::string> system;
+        for (auto const& folder : folders->system) {
+            system.push_back(folder.string());
+        }
+        EXPECT_EQ(system, test.system);
         EXPECT_EQ(folders->user.string(), test.user);
     }
 }

@@ -49,19 +49,23 @@ std::optional<fs::path> absolute_from_environment(char const* name) {
     return fs::path(value);
 }
 
-fs::path first_system_config_folder() {
+std::vector<fs::path> system_config_folders() {
     char const* value = std::getenv("XDG_CONFIG_DIRS");
     std::string_view folders = value == nullptr ? "" : value;
+    std::vector<fs::path> absolute;
     while (!folders.empty()) {
         auto const end = folders.find(':');
         auto const folder = folders.substr(0, end);
         // Relative entries are not valid and are passed over.
         if (folder.starts_with('/')) {
-            return fs::path(folder);
+            absolute.emplace_back(folder);
         }
         folders = end == std::string_view::npos ? "" : folders.substr(end + 1);
     }
-    return "/etc/xdg";
+    if (absolute.empty()) {
+        absolute.emplace_back("/etc/xdg");
+    }
+    return absolute;
 }
 
 Result<fs::path> home_folder() {
@@ -190,8 +194,14 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// Whether the "Desktop Entry" group says "Hidden=true": the file counts as deleted.
-bool is_hidden(std::string_view text) {
+bool is_switch_off(std::string_view key, std::string_view value) {
+    // "Hidden" means the file counts as deleted; GNOME's own switch leaves the file in place.
+    return (key == "Hidden" && value == "true") ||
+           (key == "X-GNOME-Autostart-enabled" && value == "false");
+}
+
+// Whether the "Desktop Entry" group holds a key that keeps the desktop from starting the file.
+bool is_switched_off(std::string_view text) {
     bool in_entry_group = false;
     while (!text.empty()) {
         auto const end = text.find('\n');
@@ -203,7 +213,7 @@ bool is_hidden(std::string_view text) {
         }
         auto const equals = line.find('=');
         if (in_entry_group && equals != std::string_view::npos &&
-            trim(line.substr(0, equals)) == "Hidden" && trim(line.substr(equals + 1)) == "true") {
+            is_switch_off(trim(line.substr(0, equals)), trim(line.substr(equals + 1)))) {
             return true;
         }
     }
@@ -223,7 +233,11 @@ Result<AutostartFolders> autostart_folders_from_environment() {
         }
         user = *home / ".config";
     }
-    return AutostartFolders{first_system_config_folder() / "autostart", user / "autostart"};
+    AutostartFolders folders{{}, user / "autostart"};
+    for (auto const& folder : system_config_folders()) {
+        folders.system.push_back(folder / "autostart");
+    }
+    return folders;
 }
 
 XdgLoginItems::XdgLoginItems(StartAtLoginEntry entry, FolderSource folders)
@@ -236,7 +250,7 @@ Result<void> XdgLoginItems::enable() {
         return std::unexpected(folders.error());
     }
     auto const text = desktop_entry_text(m_entry);
-    auto status = replace_file(folders->system, file_name(), text);
+    auto status = replace_file(folders->system.front(), file_name(), text);
     if (is_refusal(status)) {
         status = replace_file(folders->user, file_name(), text);
     }
@@ -251,18 +265,20 @@ Result<void> XdgLoginItems::disable() {
     if (!folders) {
         return std::unexpected(folders.error());
     }
-    auto const system = remove_file(folders->system / file_name());
-    if (system != 0 && !is_refusal(system)) {
-        return std::unexpected(os_error(system));
+    for (auto const& folder : folders->system) {
+        auto const system = remove_file(folder / file_name());
+        if (system != 0 && !is_refusal(system)) {
+            return std::unexpected(os_error(system));
+        }
     }
     auto const user_path = folders->user / file_name();
     auto const user = read_file(user_path);
     if (!user) {
         return std::unexpected(os_error(user.error()));
     }
-    // A hidden user file is the user's switch for a system file, not an entry of ours; removing
-    // it would switch on a system file that this process may not remove.
-    if (!*user || is_hidden(**user)) {
+    // A switched-off user file is the user's switch for a system file, not an entry of ours;
+    // removing it would switch on a system file that this process may not remove.
+    if (!*user || is_switched_off(**user)) {
         return {};
     }
     if (auto const status = remove_file(user_path); status != 0) {
@@ -276,14 +292,18 @@ Result<bool> XdgLoginItems::is_enabled() {
     if (!folders) {
         return std::unexpected(folders.error());
     }
-    // The user's file, when there is one, stands in for the system's.
-    for (auto const* folder : {&folders->user, &folders->system}) {
+    // The most important file, when there is one, stands in for every other.
+    std::vector<fs::path const*> order{&folders->user};
+    for (auto const& folder : folders->system) {
+        order.push_back(&folder);
+    }
+    for (auto const* folder : order) {
         auto const text = read_file(*folder / file_name());
         if (!text) {
             return std::unexpected(os_error(text.error()));
         }
         if (*text) {
-            return !is_hidden(**text);
+            return !is_switched_off(**text);
         }
     }
     return false;

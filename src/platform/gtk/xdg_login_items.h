@@ -4,24 +4,29 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace velmora::platform {
 
-// Where autostart desktop files live: the system's folder, for every user, and the user's own,
-// whose files take the place of system files of the same name.
+// Where autostart desktop files live: the system's folders, for every user, most important
+// first, and the user's own. A file takes the place of files of the same name in every folder
+// after it: the user's comes first, then the system's in their order.
+// `system` is never empty.
 struct AutostartFolders {
-    std::filesystem::path system;
+    std::vector<std::filesystem::path> system;
     std::filesystem::path user;
 };
 
-// The first absolute folder of XDG_CONFIG_DIRS (else /etc/xdg) and XDG_CONFIG_HOME (else
-// ~/.config), each with "autostart" appended. Fails only when no home folder can be found.
+// Every absolute folder of XDG_CONFIG_DIRS in its order (else /etc/xdg) and XDG_CONFIG_HOME
+// (else ~/.config), each with "autostart" appended. Fails only when no home folder can be found.
 // Any thread.
 [[nodiscard]] Result<AutostartFolders> autostart_folders_from_environment();
 
-// The entry as an XDG autostart desktop file named after its value name: written into the system
-// folder when the process may write there and into the user's otherwise; removed from both. A
-// user file "Hidden=true" switches a system file off. Files are replaced atomically. Any thread.
+// The entry as an XDG autostart desktop file named after its value name: written into the first
+// system folder when the process may write there and into the user's otherwise; removed from
+// every folder that lets this process. The most important file of that name decides; one that
+// says "Hidden=true" or "X-GNOME-Autostart-enabled=false" is switched off. Files are replaced
+// atomically. Any thread.
 class XdgLoginItems final : public LoginItems {
 public:
     using FolderSource = std::function<Result<AutostartFolders>()>;
