@@ -3,9 +3,11 @@
 
 Prints "ready" once it owns the name, then one JSON line per Notify call. Reads commands from
 standard input: "invoke ID KEY" emits ActionInvoked (KEY may be left out for an empty key),
-"close ID REASON" emits NotificationClosed. Ends when standard input closes.
+"close ID REASON" emits NotificationClosed, "capabilities NAME..." sets what GetCapabilities
+lists from then on and prints "capabilities set". Ends when standard input closes.
 """
 import json
+import os
 import sys
 
 import dbus
@@ -29,6 +31,7 @@ class Server(dbus.service.Object):
         self.name = dbus.service.BusName(INTERFACE, bus)
         super().__init__(self.name, "/org/freedesktop/Notifications")
         self.last_id = 0
+        self.capabilities = ["actions", "body", "sound"]
 
     @dbus.service.method(INTERFACE, in_signature="susssasa{sv}i", out_signature="u")
     def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout):
@@ -50,7 +53,7 @@ class Server(dbus.service.Object):
 
     @dbus.service.method(INTERFACE, in_signature="", out_signature="as")
     def GetCapabilities(self):
-        return ["actions", "body", "sound"]
+        return self.capabilities
 
     @dbus.service.method(INTERFACE, in_signature="", out_signature="ssss")
     def GetServerInformation(self):
@@ -70,17 +73,31 @@ def main():
     server = Server(dbus.SessionBus())
     loop = GLib.MainLoop()
 
+    pending = b""
+
+    # Reads what has arrived and runs every whole line of it: commands written close together
+    # arrive in one read, and the watch fires only once for them.
     def on_input(source, condition):
-        line = sys.stdin.readline()
-        if not line:
+        nonlocal pending
+        data = os.read(sys.stdin.fileno(), 65536)
+        if not data:
             loop.quit()
             return False
+        pending += data
+        *lines, pending = pending.split(b"\n")
+        for line in lines:
+            run(line.decode("utf-8"))
+        return True
+
+    def run(line):
         words = line.split()
         if words and words[0] == "invoke":
             server.ActionInvoked(int(words[1]), words[2] if len(words) > 2 else "")
         elif words and words[0] == "close":
             server.NotificationClosed(int(words[1]), int(words[2]))
-        return True
+        elif words and words[0] == "capabilities":
+            server.capabilities = words[1:]
+            print("capabilities set", flush=True)
 
     GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_input)
     print("ready", flush=True)

@@ -69,6 +69,15 @@ void NotificationBus::invoke(int notification_id, std::string const& key) {
     m_server->write("invoke " + std::to_string(notification_id) + " " + key + "\n");
 }
 
+bool NotificationBus::set_capabilities(std::vector<std::string> const& capabilities) {
+    std::string command = "capabilities";
+    for (auto const& capability : capabilities) {
+        command += " " + capability;
+    }
+    m_server->write(command + "\n");
+    return m_server->read_line(START_TIMEOUT) == "capabilities set";
+}
+
 void NotificationBus::close(int notification_id, int reason) {
     m_server->write("close " + std::to_string(notification_id) + " " + std::to_string(reason) +
                     "\n");

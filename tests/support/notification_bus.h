@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,8 @@ public:
     void invoke(int notification_id, std::string const& key);
     // The server emits NotificationClosed with this reason (2: dismissed by the user).
     void close(int notification_id, int reason);
+    // What the server's GetCapabilities lists from now on; false when it did not confirm.
+    bool set_capabilities(std::vector<std::string> const& capabilities);
 
 private:
     explicit NotificationBus(std::string const& server_script);

@@ -4,10 +4,10 @@
 // private session bus. The shell itself never shows such a page, so this is where its path runs.
 
 #include "bridge/dispatcher.h"
-#include "config/names.h"
 #include "bridge/page_channel.h"
 #include "bridge/transports.h"
 #include "config/compiled_app.h"
+#include "config/names.h"
 #include "platform/notifications.h"
 #include "platform/system.h"
 #include "plugins/notification/notification_plugin.h"
@@ -96,6 +96,8 @@ protected:
             GTEST_SKIP() << m_bus.problem();
         }
         ASSERT_EQ(m_bus.state(), NotificationBus::State::Running) << m_bus.problem();
+        // As desktop servers such as GNOME Shell's do: the body is read as markup.
+        ASSERT_TRUE(m_bus.set_capabilities({"actions", "body", "body-markup", "sound"}));
         ASSERT_TRUE(m_plugin.initialize(m_context).has_value());
     }
 
@@ -151,8 +153,8 @@ protected:
     void listen(std::uint32_t channel) {
         ASSERT_EQ(call("plugin:notification|register_listener",
                        {{"event", "actionPerformed"},
-                        {"handler", std::string(names::CHANNEL_ARGUMENT_PREFIX) +
-                                        std::to_string(channel)}}),
+                        {"handler",
+                         std::string(names::CHANNEL_ARGUMENT_PREFIX) + std::to_string(channel)}}),
                   "null");
     }
 
@@ -203,6 +205,12 @@ json chat_type() {
         {"id": "accept", "title": "Accept"}, {"id": "later", "title": "Later"}]}])");
 }
 
+// Buttons whose ids the server must not see: one empty, one that is its own key for the toast.
+json odd_ids_type() {
+    return json::parse(R"([{"id": "odd", "actions": [
+        {"id": "", "title": "Skip"}, {"id": "default", "title": "Open"}]}])");
+}
+
 TEST_F(LocalPageNotifications, ButtonsReachTheServerAndEachClickReachesTheChannel) {
     ASSERT_EQ(call("plugin:notification|register_action_types", {{"types", chat_type()}}), "null");
     listen(CHANNEL);
@@ -212,7 +220,7 @@ TEST_F(LocalPageNotifications, ButtonsReachTheServerAndEachClickReachesTheChanne
         std::string key;
         std::string action_id;
     };
-    std::vector<Case> const cases = {{"later", "later"}, {"default", "tap"}};
+    std::vector<Case> const cases = {{"velmora-button-1", "later"}, {"default", "tap"}};
     for (std::size_t index = 0; index < cases.size(); ++index) {
         SCOPED_TRACE(cases[index].key);
         auto const shown = notify(
@@ -221,8 +229,8 @@ TEST_F(LocalPageNotifications, ButtonsReachTheServerAndEachClickReachesTheChanne
         EXPECT_EQ(shown.at("app_name"), "com.tessaly.pellamo-seat");
         EXPECT_EQ(shown.at("summary"), "New chat");
         EXPECT_EQ(shown.at("body"), "A customer");
-        EXPECT_EQ(shown.at("actions"),
-                  json({"accept", "Accept", "later", "Later", "default", "default"}));
+        EXPECT_EQ(shown.at("actions"), json({"velmora-button-0", "Accept", "velmora-button-1",
+                                             "Later", "default", "default"}));
 
         m_bus.invoke(shown.at("id").get<int>(), cases[index].key);
         auto const messages = channel_messages(CHANNEL, index + 1);
@@ -237,6 +245,38 @@ TEST_F(LocalPageNotifications, ButtonsReachTheServerAndEachClickReachesTheChanne
         EXPECT_EQ(payload.at("notification").at("id"), 5);
         EXPECT_EQ(payload.at("notification").at("title"), "New chat");
         EXPECT_EQ(payload.at("notification").at("actionTypeId"), "chat");
+    }
+}
+
+TEST_F(LocalPageNotifications, TextIsShownLiterallyAndOddButtonIdsReportAsAPageExpects) {
+    ASSERT_EQ(call("plugin:notification|register_action_types", {{"types", odd_ids_type()}}),
+              "null");
+    listen(CHANNEL);
+
+    // The empty id is a click on the toast, as on Windows; "default" is the button's own id.
+    struct Case {
+        std::string key;
+        std::string action_id;
+    };
+    std::vector<Case> const cases = {{"velmora-button-0", "tap"}, {"velmora-button-1", "default"}};
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].key);
+        auto const shown = notify({{"title", "<b>Ticket</b> #4"},
+                                   {"body", "Q&A: <script>x</script> 1 < 2"},
+                                   {"actionTypeId", "odd"}});
+        ASSERT_TRUE(shown.is_object());
+        EXPECT_EQ(shown.at("summary"), "<b>Ticket</b> #4");
+        EXPECT_EQ(shown.at("body"), "Q&amp;A: &lt;script&gt;x&lt;/script&gt; 1 &lt; 2");
+        EXPECT_EQ(shown.at("actions"), json({"velmora-button-0", "Skip", "velmora-button-1", "Open",
+                                             "default", "default"}));
+
+        m_bus.invoke(shown.at("id").get<int>(), cases[index].key);
+        auto const messages = channel_messages(CHANNEL, index + 1);
+        ASSERT_EQ(messages.size(), index + 1);
+        auto const& payload = messages[index].at("message");
+        EXPECT_EQ(payload.at("actionId"), cases[index].action_id);
+        // The page gets its own text back, unescaped.
+        EXPECT_EQ(payload.at("notification").at("body"), "Q&A: <script>x</script> 1 < 2");
     }
 }
 

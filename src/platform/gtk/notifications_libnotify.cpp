@@ -1,8 +1,10 @@
 #include "platform/notifications.h"
 
+#include <charconv>
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <libnotify/notify.h>
@@ -16,16 +18,68 @@ constexpr std::uint32_t REPORTED_MAJOR_VERSION = 10;
 
 // The action key of a click on the notification itself; servers do not show its label.
 constexpr char DEFAULT_ACTION[] = "default";
+// Buttons go to the server under keys of our own, their index after this prefix: a button's id
+// may be empty, or "default", which the server would take for a click on the notification.
+constexpr std::string_view BUTTON_KEY_PREFIX = "velmora-button-";
 
 // libnotify refuses actions with an empty label.
 std::string action_label(std::string const& caption) {
     return caption.empty() ? " " : caption;
 }
 
+std::string button_key(std::size_t index) {
+    return std::string(BUTTON_KEY_PREFIX) + std::to_string(index);
+}
+
+// The index of the button that a key names; nothing for a key that is not a button's.
+std::optional<std::size_t> button_index(std::string_view key) {
+    if (!key.starts_with(BUTTON_KEY_PREFIX)) {
+        return std::nullopt;
+    }
+    key.remove_prefix(BUTTON_KEY_PREFIX.size());
+    std::size_t index = 0;
+    auto const [end, error] = std::from_chars(key.data(), key.data() + key.size(), index);
+    if (error != std::errc() || end != key.data() + key.size()) {
+        return std::nullopt;
+    }
+    return index;
+}
+
 struct ToastButton {
-    std::string key;
+    std::string arguments;
     std::string label;
 };
+
+// The names of the freedesktop sound theme for the toast's sounds. Looping sounds come numbered
+// ("Alarm2" to "Alarm10"); the theme has one sound for each kind.
+struct SoundName {
+    std::string_view toast;
+    char const* theme;
+};
+constexpr SoundName SOUND_NAMES[] = {
+    {"IM", "message-new-instant"},       {"Mail", "message-new-email"},
+    {"Reminder", "alarm-clock-elapsed"}, {"SMS", "message-new-instant"},
+    {"Alarm", "alarm-clock-elapsed"},    {"Call", "phone-incoming-call"},
+};
+
+// The theme's name for an audio element's "src"; nothing for a sound the theme has no name for,
+// which leaves the choice to the server.
+std::optional<std::string> theme_sound_name(std::string_view source) {
+    for (std::string_view const prefix :
+         {"ms-winsoundevent:Notification.Looping.", "ms-winsoundevent:Notification."}) {
+        if (source.starts_with(prefix)) {
+            source.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    std::string_view const name = source.substr(0, source.find_last_not_of("0123456789") + 1);
+    for (auto const& sound : SOUND_NAMES) {
+        if (sound.toast == name) {
+            return sound.theme;
+        }
+    }
+    return std::nullopt;
+}
 
 // What a freedesktop notification can carry of a toast document.
 struct ToastContents {
@@ -55,7 +109,7 @@ void read_element(ToastElement const& element, ToastContents& contents) {
     } else if (element.name == "audio") {
         contents.silent = attribute_or_empty(element, "silent") == "true";
         if (auto const* source = element.attribute("src")) {
-            contents.sound_name = *source;
+            contents.sound_name = theme_sound_name(*source);
         }
     }
     for (auto const& child : element.children) {
@@ -74,18 +128,65 @@ ToastContents read_document(ToastDocument const& document) {
 // Lives as long as its notification object: the handler goes when the notification does.
 struct ShownToast {
     ToastResponseHandler on_response;
+    std::vector<ToastButton> buttons;
 };
 
 constexpr char SHOWN_TOAST_KEY[] = "velmora-shown-toast";
 
+// A button without arguments counts as a click on the toast, as on Windows. Keys that are not
+// ours report nothing.
 void on_action(NotifyNotification*, char* action, gpointer data) {
     auto* toast = static_cast<ShownToast*>(data);
-    std::string const key = action ? action : "";
+    std::string_view const key = action ? action : "";
     if (key == DEFAULT_ACTION) {
         toast->on_response({ToastResponse::Kind::Click, {}});
-    } else {
-        toast->on_response({ToastResponse::Kind::ButtonClick, key});
+        return;
     }
+    auto const index = button_index(key);
+    if (!index || *index >= toast->buttons.size()) {
+        return;
+    }
+    auto const& arguments = toast->buttons[*index].arguments;
+    if (arguments.empty()) {
+        toast->on_response({ToastResponse::Kind::Click, {}});
+    } else {
+        toast->on_response({ToastResponse::Kind::ButtonClick, arguments});
+    }
+}
+
+bool server_reads_body_markup() {
+    GList* capabilities = notify_get_server_caps();
+    bool found = false;
+    for (GList* item = capabilities; item != nullptr; item = item->next) {
+        found = found || g_strcmp0(static_cast<char const*>(item->data), "body-markup") == 0;
+    }
+    g_list_free_full(capabilities, g_free);
+    return found;
+}
+
+// The body as the server shows it: a server that reads markup gets the markup characters
+// escaped, so the text is shown as it was written.
+std::string literal_body(std::string const& body) {
+    if (body.find_first_of("&<>") == std::string::npos || !server_reads_body_markup()) {
+        return body;
+    }
+    std::string escaped;
+    for (char const c : body) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
 }
 
 void on_closed(NotifyNotification* notification, gpointer data) {
@@ -109,15 +210,15 @@ Result<void> show_now(ToastContents const& contents, std::string const& app_id,
         return make_error("the notification service could not be initialised");
     }
     notify_set_app_name(app_id.c_str());
-    NotifyNotification* notification =
-        notify_notification_new(contents.summary.c_str(), contents.body.c_str(), nullptr);
-    auto* toast = new ShownToast{std::move(on_response)};
+    NotifyNotification* notification = notify_notification_new(
+        contents.summary.c_str(), literal_body(contents.body).c_str(), nullptr);
+    auto* toast = new ShownToast{std::move(on_response), contents.buttons};
     g_object_set_data_full(G_OBJECT(notification), SHOWN_TOAST_KEY, toast,
                            [](gpointer data) { delete static_cast<ShownToast*>(data); });
-    for (auto const& button : contents.buttons) {
-        notify_notification_add_action(notification, button.key.c_str(),
-                                       action_label(button.label).c_str(), on_action, toast,
-                                       nullptr);
+    for (std::size_t index = 0; index < contents.buttons.size(); ++index) {
+        notify_notification_add_action(notification, button_key(index).c_str(),
+                                       action_label(contents.buttons[index].label).c_str(),
+                                       on_action, toast, nullptr);
     }
     notify_notification_add_action(notification, DEFAULT_ACTION, DEFAULT_ACTION, on_action, toast,
                                    nullptr);
