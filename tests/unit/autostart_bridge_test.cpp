@@ -3,8 +3,8 @@
 // (temporary ones), with the plugin's tasks on the application's own task pool.
 
 #include "bridge/bridge_host.h"
-#include "config/names.h"
 #include "config/compiled_app.h"
+#include "config/names.h"
 #include "config/url.h"
 #include "config/workbench_url.h"
 #include "plugins/autostart/autostart_plugin.h"
@@ -184,9 +184,11 @@ protected:
 
     TemporaryFolder xdg;
     fs::path const system_folder = xdg.path() / "etc/xdg/autostart";
+    fs::path const later_system_folder = xdg.path() / "usr/share/xdg/autostart";
     fs::path const user_folder = xdg.path() / "home/.config/autostart";
     // Before the application, so that its task threads only ever see these.
-    ScopedVariable config_dirs{"XDG_CONFIG_DIRS", (xdg.path() / "etc/xdg").string()};
+    ScopedVariable config_dirs{"XDG_CONFIG_DIRS", (xdg.path() / "etc/xdg").string() + ":" +
+                                                      (xdg.path() / "usr/share/xdg").string()};
     ScopedVariable config_home{"XDG_CONFIG_HOME", (xdg.path() / "home/.config").string()};
     AppFixture fixture;
 };
@@ -203,6 +205,23 @@ TEST_F(AutostartThroughTheBridge, ALocalPageSwitchesTheEntryOnAndOff) {
 
     EXPECT_EQ(call("disable", LOCAL_ORIGIN), (PageAnswer{"ok", "null"}));
     EXPECT_THAT(names_in(system_folder), ::testing::IsEmpty());
+    EXPECT_EQ(call("is_enabled", LOCAL_ORIGIN), (PageAnswer{"ok", "false"}));
+}
+
+TEST_F(AutostartThroughTheBridge, EveryConfigFolderCountsAndTheUsersGnomeSwitchIsKept) {
+    // As an installer may leave it, in a later folder of the system's list.
+    fs::create_directories(later_system_folder);
+    std::ofstream(later_system_folder / ENTRY_FILE, std::ios::binary) << ENTRY_TEXT;
+    EXPECT_EQ(call("is_enabled", LOCAL_ORIGIN), (PageAnswer{"ok", "true"}));
+
+    std::string const switched_off = std::string(ENTRY_TEXT) + "X-GNOME-Autostart-enabled=false\n";
+    fs::create_directories(user_folder);
+    std::ofstream(user_folder / ENTRY_FILE, std::ios::binary) << switched_off;
+    EXPECT_EQ(call("is_enabled", LOCAL_ORIGIN), (PageAnswer{"ok", "false"}));
+
+    EXPECT_EQ(call("disable", LOCAL_ORIGIN), (PageAnswer{"ok", "null"}));
+    EXPECT_THAT(names_in(later_system_folder), ::testing::IsEmpty());
+    EXPECT_EQ(read_text(user_folder / ENTRY_FILE), switched_off);
     EXPECT_EQ(call("is_enabled", LOCAL_ORIGIN), (PageAnswer{"ok", "false"}));
 }
 
