@@ -17,6 +17,7 @@ import os
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -274,6 +275,8 @@ class Rig:
         self._processes = []
         self._servers = []
         self._x = None
+        self._xsettings_owner = None
+        self._xsettings_serial = 0
         os.makedirs(ARTIFACTS, exist_ok=True)
 
     # -- lifetime ---------------------------------------------------------------------------
@@ -371,6 +374,29 @@ class Rig:
     def set_font_dpi(self, dpi):
         """The desktop's DPI setting (Xft.dpi), which the shell takes as the monitor's scale."""
         self.x.set_root_text_property("RESOURCE_MANAGER", f"Xft.dpi:\t{dpi}\n")
+
+    def set_xsettings(self, settings):
+        """Serves the desktop settings that GTK reads from an XSETTINGS manager, e.g.
+        {"Net/ThemeName": "Adwaita", "Xft/DPI": 96 * 1024}; a later call changes them."""
+        if self._xsettings_owner is None:
+            self._xsettings_owner = self.x.create_window()
+        self._xsettings_serial += 1
+        data = struct.pack("<B3xII", 0, self._xsettings_serial, len(settings))
+        for name, value in settings.items():
+            encoded = name.encode()
+            padded = encoded + b"\0" * (-len(encoded) % 4)
+            if isinstance(value, int):
+                data += struct.pack("<BxH", 0, len(encoded)) + padded
+                data += struct.pack("<Ii", self._xsettings_serial, value)
+            else:
+                text = value.encode()
+                data += struct.pack("<BxH", 1, len(encoded)) + padded
+                data += struct.pack("<II", self._xsettings_serial, len(text))
+                data += text + b"\0" * (-len(text) % 4)
+        self.x.set_property(self._xsettings_owner, "_XSETTINGS_SETTINGS", "_XSETTINGS_SETTINGS",
+                            data)
+        if self._xsettings_serial == 1:
+            self.x.own_selection(self._xsettings_owner, "_XSETTINGS_S0")
 
     def start_tray(self, dock=False):
         # Under a window manager the tray is a dock, so it gets no frame and takes no focus.
