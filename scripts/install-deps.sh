@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libx11-dev
-  xvfb xauth xdotool trayer dbus dbus-x11 imagemagick fonts-wqy-microhei
+  xvfb xauth xdotool trayer openbox x11-utils dbus dbus-x11 imagemagick fonts-wqy-microhei
   python3 python3-dbus python3-gi
 )
 

@@ -2,10 +2,11 @@
 
 #include "bridge/answers.h"
 #include "bridge/asset_protocol.h"
-#include "config/names.h"
 #include "bridge/page_channel.h"
 #include "bridge/startup_scripts.h"
 #include "bridge/transports.h"
+#include "bridge/window_events.h"
+#include "config/names.h"
 #include "platform/system.h"
 #include "runtime/application.h"
 
@@ -107,16 +108,19 @@ platform::MessageHandler BridgeHost::message_handler(std::string const& label) {
 }
 
 bool BridgeHost::offer_to_pages(std::string const& label, runtime::WindowEvent const& event) {
-    if (std::holds_alternative<runtime::CloseRequested>(event)) {
-        if (!m_events.has_listener(label, names::EVENT_CLOSE_REQUESTED)) {
-            return false;
-        }
-        (void)m_events.emit_to(label, names::EVENT_CLOSE_REQUESTED, nullptr);
-        return true;
+    auto const page_event = page_event_of(label, event);
+    std::string const name(page_event.name);
+    bool const close_request = std::holds_alternative<runtime::CloseRequested>(event);
+    // A close request goes only to a page that listens for it, and that page then decides.
+    if (close_request && !m_events.has_listener(label, name)) {
+        return false;
     }
-    bool focused = std::get<runtime::FocusChanged>(event).focused;
-    (void)m_events.emit_to(label, focused ? names::EVENT_FOCUS : names::EVENT_BLUR, nullptr);
-    return false;
+    if (page_event.audience == Audience::EveryPage) {
+        (void)m_events.emit(name, page_event.payload);
+    } else {
+        (void)m_events.emit_to(label, name, page_event.payload);
+    }
+    return close_request;
 }
 
 Result<std::shared_ptr<runtime::Channel>> BridgeHost::channel(nlohmann::json const& value,

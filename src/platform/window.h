@@ -23,6 +23,12 @@ struct PixelSize {
     bool operator==(PixelSize const&) const = default;
 };
 
+struct PixelPosition {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    bool operator==(PixelPosition const&) const = default;
+};
+
 // The primary monitor: its scale factor (DPI / 96) and its work area (without panels).
 struct MonitorGeometry {
     double scale = 1;
@@ -51,6 +57,7 @@ struct WindowOptions {
 
 enum class CloseResponse { Close, Keep };
 enum class Focus { Gained, Lost };
+enum class Theme { Light, Dark };
 
 // What a window reports, on the loop thread. The back end reports; the caller decides.
 class WindowListener {
@@ -60,6 +67,14 @@ public:
     // is destroyed only when the answer is Close.
     virtual CloseResponse on_close_requested() = 0;
     virtual void on_focus_changed(Focus focus) = 0;
+    // The inner area's top-left corner moved on the screen; only real changes are reported.
+    virtual void on_moved(PixelPosition) {}
+    // The inner area took a new size; only real changes are reported.
+    virtual void on_resized(PixelSize) {}
+    // The window's scale factor changed; `inner_size` is the inner area's size in pixels now.
+    virtual void on_scale_changed(double /*scale*/, PixelSize /*inner_size*/) {}
+    // The desktop switched between a light and a dark theme.
+    virtual void on_theme_changed(Theme) {}
     // The window is gone; no call reaches the listener after this one.
     virtual void on_destroyed() = 0;
 };

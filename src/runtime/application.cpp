@@ -1,8 +1,8 @@
 #include "runtime/application.h"
 #include "runtime/json_text.h"
 
-#include "config/names.h"
 #include "config/fatal.h"
+#include "config/names.h"
 #include "platform/system.h"
 #include "runtime/source_position.h"
 #include "runtime/window_placement.h"
@@ -85,6 +85,9 @@ void App::run() {
             end_process(FATAL_EXIT_CODE);
         }
     });
+    for (auto* plugin : plugins()) {
+        plugin->on_exit(code);
+    }
     cleanup();
     end_process(code);
 }
@@ -106,6 +109,9 @@ void App::ready() {
             config::fatal(here(),
                           std::string(SETUP_FAILED) + SETUP_HOOK_FAILED + done.error().message);
         }
+    }
+    for (auto* plugin : plugins()) {
+        plugin->on_ready();
     }
 }
 
@@ -228,6 +234,7 @@ Result<std::shared_ptr<Window>> App::create_window(config::WindowDefinition cons
             window->native()->focus();
         }
     }
+    window->deliver(Created{});
     return window;
 }
 

@@ -55,11 +55,13 @@ public:
     void attach_extensions();
 
     // Runs the event loop on the calling (first) thread and ends the process with the loop's
-    // exit code after the clean-up. A failure of the ready step ends it with 101.
+    // exit code after the plugins' exit report and the clean-up. A failure of the ready step ends
+    // it with 101.
     [[noreturn]] void run();
 
-    // The ready step: creates the windows whose creation flag is on, prepares the asset table and
-    // runs the setup hook. A failure is a fatal report (config::FatalStop). Loop thread.
+    // The ready step: creates the windows whose creation flag is on, prepares the asset table,
+    // runs the setup hook and passes the ready report to the plugins. A failure is a fatal report
+    // (config::FatalStop). Loop thread.
     void ready();
 
     // Releases the tray icons and hides every window. Loop thread.

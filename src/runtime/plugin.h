@@ -107,6 +107,10 @@ public:
     virtual bool handle(Invocation& call) = 0;
     // A window was destroyed; the label is the window's (its web view shares it).
     virtual void on_window_destroyed(std::string_view) {}
+    // The event loop's ready report: the windows exist and the setup hook has run. Loop thread.
+    virtual void on_ready() {}
+    // The event loop's exit report, before the application's clean-up. Loop thread.
+    virtual void on_exit(int /*code*/) {}
 };
 
 } // namespace velmora::runtime

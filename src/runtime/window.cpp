@@ -31,7 +31,24 @@ void Window::on_focus_changed(platform::Focus focus) {
     deliver(FocusChanged{focus == platform::Focus::Gained});
 }
 
+void Window::on_moved(platform::PixelPosition position) {
+    deliver(Moved{position});
+}
+
+void Window::on_resized(platform::PixelSize size) {
+    deliver(Resized{size});
+}
+
+void Window::on_scale_changed(double scale, platform::PixelSize size) {
+    deliver(ScaleChanged{scale, size});
+}
+
+void Window::on_theme_changed(platform::Theme theme) {
+    deliver(ThemeChanged{theme});
+}
+
 void Window::on_destroyed() {
+    deliver(Destroyed{});
     m_app.forget_window(*this);
 }
 

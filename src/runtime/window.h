@@ -32,11 +32,16 @@ public:
 
     platform::CloseResponse on_close_requested() override;
     void on_focus_changed(platform::Focus focus) override;
+    void on_moved(platform::PixelPosition position) override;
+    void on_resized(platform::PixelSize size) override;
+    void on_scale_changed(double scale, platform::PixelSize size) override;
+    void on_theme_changed(platform::Theme theme) override;
     void on_destroyed() override;
 
-private:
+    // To the runtime's own listener, then to the attached ones. Loop thread.
     void deliver(WindowEvent const& event);
 
+private:
     App& m_app;
     std::string m_label;
     // The web view goes first: it lives inside the native window.

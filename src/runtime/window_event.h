@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/window.h"
+
 #include <functional>
 #include <variant>
 
@@ -22,7 +24,27 @@ struct FocusChanged {
     bool focused = false;
 };
 
-using WindowEvent = std::variant<CloseRequested, FocusChanged>;
+// The window and its web view exist and the window is registered under its label.
+struct Created {};
+// The window is gone; its label is free again once the event has been delivered.
+struct Destroyed {};
+// Position and size of the inner area, in pixels.
+struct Moved {
+    platform::PixelPosition position;
+};
+struct Resized {
+    platform::PixelSize size;
+};
+struct ScaleChanged {
+    double scale = 1;
+    platform::PixelSize size;
+};
+struct ThemeChanged {
+    platform::Theme theme = platform::Theme::Light;
+};
+
+using WindowEvent = std::variant<CloseRequested, FocusChanged, Created, Destroyed, Moved, Resized,
+                                 ScaleChanged, ThemeChanged>;
 
 // Attached to one window; called with every event of that window. Loop thread.
 using WindowEventListener = std::function<void(WindowEvent const&)>;

@@ -17,6 +17,7 @@ import os
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -274,6 +275,8 @@ class Rig:
         self._processes = []
         self._servers = []
         self._x = None
+        self._xsettings_owner = None
+        self._xsettings_serial = 0
         os.makedirs(ARTIFACTS, exist_ok=True)
 
     # -- lifetime ---------------------------------------------------------------------------
@@ -372,10 +375,34 @@ class Rig:
         """The desktop's DPI setting (Xft.dpi), which the shell takes as the monitor's scale."""
         self.x.set_root_text_property("RESOURCE_MANAGER", f"Xft.dpi:\t{dpi}\n")
 
-    def start_tray(self):
+    def set_xsettings(self, settings):
+        """Serves the desktop settings that GTK reads from an XSETTINGS manager, e.g.
+        {"Net/ThemeName": "Adwaita", "Xft/DPI": 96 * 1024}; a later call changes them."""
+        if self._xsettings_owner is None:
+            self._xsettings_owner = self.x.create_window()
+        self._xsettings_serial += 1
+        data = struct.pack("<B3xII", 0, self._xsettings_serial, len(settings))
+        for name, value in settings.items():
+            encoded = name.encode()
+            padded = encoded + b"\0" * (-len(encoded) % 4)
+            if isinstance(value, int):
+                data += struct.pack("<BxH", 0, len(encoded)) + padded
+                data += struct.pack("<Ii", self._xsettings_serial, value)
+            else:
+                text = value.encode()
+                data += struct.pack("<BxH", 1, len(encoded)) + padded
+                data += struct.pack("<II", self._xsettings_serial, len(text))
+                data += text + b"\0" * (-len(text) % 4)
+        self.x.set_property(self._xsettings_owner, "_XSETTINGS_SETTINGS", "_XSETTINGS_SETTINGS",
+                            data)
+        if self._xsettings_serial == 1:
+            self.x.own_selection(self._xsettings_owner, "_XSETTINGS_S0")
+
+    def start_tray(self, dock=False):
+        # Under a window manager the tray is a dock, so it gets no frame and takes no focus.
         self._start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
                      "--width", "120", "--heighttype", "pixel", "--height", "32",
-                     "--SetDockType", "false", "--SetPartialStrut", "false",
+                     "--SetDockType", "true" if dock else "false", "--SetPartialStrut", "false",
                      "--transparent", "false"],
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: self.x.windows_named("panel"), what="the tray")
@@ -388,18 +415,31 @@ class Rig:
         if not self.bus_address:
             raise AssertionError("the session bus did not start")
 
-    def start_desktop(self, width=1920, height=1080, dpi=None):
+    def start_window_manager(self):
+        """Openbox (Debian's default configuration), and waits until it manages the screen."""
+        self._start(["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: self.x.property(self.x.root, "_NET_SUPPORTING_WM_CHECK"),
+                 what="the window manager")
+
+    def start_desktop(self, width=1920, height=1080, dpi=None, window_manager=False):
         self.start_display(width, height)
         if dpi:
             self.set_font_dpi(dpi)
+        if window_manager:
+            self.start_window_manager()
         self.start_bus()
-        self.start_tray()
+        self.start_tray(dock=window_manager)
 
     def start_notification_server(self):
         """The fake notification server on the rig's bus (start the bus first)."""
         popen = self._start(["/usr/bin/python3", FAKE_NOTIFICATION_SERVER], stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         return NotificationServer(popen)
+
+    def start_program(self, args):
+        """Another application on the rig's desktop, ended with the rig."""
+        return self._start(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     @property
     def x(self):
@@ -468,6 +508,31 @@ class Rig:
         menu = self.open_menu()
         _, _, width, height = self.x.root_geometry(menu)
         self.click(menu, 1, width // 2, height * (2 * index + 1) // (2 * count))
+
+    def cardinals(self, window, name):
+        """A format-32 property as a list of numbers, or None."""
+        value = self.x.property(window, name)
+        if value is None:
+            return None
+        size = ctypes.sizeof(ctypes.c_long)
+        return [int.from_bytes(value[i:i + size], sys.byteorder) for i in range(0, len(value), size)]
+
+    def frame_rectangle(self, window):
+        """(x, y, width, height) of the window with the frame its window manager draws around it."""
+        x, y, width, height = self.x.root_geometry(window)
+        left, right, top, bottom = self.cardinals(window, "_NET_FRAME_EXTENTS") or (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def wm_state(self, window):
+        """The ICCCM state the window manager gives the window: "normal", "iconic" or None."""
+        state = self.cardinals(window, "WM_STATE")
+        return {1: "normal", 3: "iconic"}.get(state[0]) if state else None
+
+    def net_wm_state(self, window):
+        """The names of the window's _NET_WM_STATE atoms, e.g. {"HIDDEN"}."""
+        atoms = set(self.cardinals(window, "_NET_WM_STATE") or [])
+        return {name for name in ("HIDDEN", "FOCUSED", "MAXIMIZED_VERT", "MAXIMIZED_HORZ")
+                if self.x.atom(f"_NET_WM_STATE_{name}") in atoms}
 
     def has_focus(self, window):
         focus = self.x.focus()

@@ -12,6 +12,7 @@ Atom = ctypes.c_ulong
 IS_VIEWABLE = 2
 CLIENT_MESSAGE = 33
 NO_EVENT_MASK = 0
+STRUCTURE_NOTIFY_MASK = 1 << 17
 PROP_MODE_REPLACE = 0
 CURRENT_TIME = 0
 
@@ -71,6 +72,12 @@ _x11.XChangeProperty.argtypes = [ctypes.c_void_p, Window, Atom, Atom, ctypes.c_i
 _x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c_int, ctypes.c_int,
                                        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
                                        ctypes.POINTER(Window)]
+
+_x11.XCreateSimpleWindow.restype = Window
+_x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                     ctypes.c_ulong]
+_x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, Atom, Window, ctypes.c_ulong]
 
 # Windows come and go while a test walks the window tree; Xlib's default error handler would end
 # the whole test process on the first BadWindow, so an error only makes that one call fail.
@@ -186,3 +193,26 @@ class Display:
         event.xclient.data[1] = CURRENT_TIME
         _x11.XSendEvent(self._display, window, 0, NO_EVENT_MASK, ctypes.byref(event))
         _x11.XFlush(self._display)
+
+    def create_window(self):
+        """An unmapped window of this connection's own, e.g. to own a selection."""
+        return _x11.XCreateSimpleWindow(self._display, self.root, 0, 0, 1, 1, 0, 0, 0)
+
+    def set_property(self, window, name, type_name, data, format=8):
+        _x11.XChangeProperty(self._display, window, self.atom(name), self.atom(type_name), format,
+                             PROP_MODE_REPLACE, data, len(data) * 8 // format)
+        _x11.XSync(self._display, 0)
+
+    def own_selection(self, window, selection):
+        """Takes the selection and tells the clients, as a manager selection asks (ICCCM 2.8)."""
+        _x11.XSetSelectionOwner(self._display, self.atom(selection), window, CURRENT_TIME)
+        event = XEvent()
+        event.xclient.type = CLIENT_MESSAGE
+        event.xclient.window = self.root
+        event.xclient.message_type = self.atom("MANAGER")
+        event.xclient.format = 32
+        event.xclient.data[0] = CURRENT_TIME
+        event.xclient.data[1] = self.atom(selection)
+        event.xclient.data[2] = window
+        _x11.XSendEvent(self._display, self.root, 0, STRUCTURE_NOTIFY_MASK, ctypes.byref(event))
+        _x11.XSync(self._display, 0)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -177,6 +178,55 @@ TEST(ReadyStep, AnErrorOfTheHookIsAFatalSetupFailure) {
     EXPECT_THROW(fixture.app->ready(), config::FatalStop);
     EXPECT_THAT(::testing::internal::GetCapturedStderr(),
                 HasSubstr("\nFailed to setup app: error encountered during setup hook: inner\n"));
+}
+
+// Writes the loop's reports to the error stream, where a test of the ending process sees them.
+class ReportedPlugin final : public runtime::Plugin {
+public:
+    explicit ReportedPlugin(FakeDesktop& desktop) : m_desktop(desktop) {}
+    std::string_view name() const override { return "reported"; }
+    bool handle(runtime::Invocation&) override { return false; }
+    void on_ready() override {
+        m_desktop.log.push_back("ready report");
+        std::fputs("ready report\n", stderr);
+    }
+    void on_exit(int code) override {
+        std::fprintf(stderr, "exit report %d, windows visible: %d\n", code,
+                     m_desktop.windows.at(0)->visible ? 1 : 0);
+    }
+
+private:
+    FakeDesktop& m_desktop;
+};
+
+TEST(ReadyStep, ThePluginsGetTheReadyReportAfterTheSetupHook) {
+    AppFixture fixture;
+    auto builder = test_builder();
+    builder.plugin(std::make_unique<ReportedPlugin>(fixture.desktop)).setup([&](runtime::App&) {
+        fixture.desktop.log.push_back("setup");
+        return Result<void>{};
+    });
+    fixture.build(std::move(builder));
+    fixture.desktop.log.clear();
+    ::testing::internal::CaptureStderr();
+    fixture.app->ready();
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(fixture.desktop.log,
+                ElementsAre("create_window", "create_web_view", "show", "focus", "prepare_assets",
+                            "setup", "ready report"));
+}
+
+TEST(Exit, ThePluginsGetTheExitReportBeforeTheCleanUpAndTheProcessEndsWithTheCode) {
+    EXPECT_EXIT(
+        {
+            AppFixture fixture;
+            auto builder = test_builder();
+            builder.plugin(std::make_unique<ReportedPlugin>(fixture.desktop))
+                .setup([](runtime::App& app) { return runtime::request_exit(app, 7); });
+            fixture.build(std::move(builder));
+            fixture.app->run();
+        },
+        ::testing::ExitedWithCode(7), "ready report\nexit report 7, windows visible: 1\n");
 }
 
 TEST(Exit, RequestExitIsQueuedAndFailsOnceTheLoopIsGone) {

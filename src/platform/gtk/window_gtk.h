@@ -4,9 +4,13 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+
 namespace velmora::platform {
 
-// A GtkWindow top level. The web view back end puts its widget inside.
+// A GtkWindow top level. The web view back end puts its widget inside. Sizes and positions cross
+// the seam in device pixels; GTK counts in its own units, which are device pixels divided by
+// GDK's window scale.
 class GtkTopLevel final : public Window {
 public:
     GtkTopLevel(WindowOptions const& options, WindowListener& listener);
@@ -29,11 +33,31 @@ private:
     static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+    static void on_scale_notify(GObject*, GParamSpec*, gpointer self);
+    static void on_theme_notify(GObject*, GParamSpec*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
+
+    int gdk_scale() const;
+    PixelSize inner_size() const;
+    void report_scale();
 
     WindowListener& m_listener;
     GtkWidget* m_widget;
-    GdkWindowState m_state = GdkWindowState{};
+    GtkSettings* m_settings;
+    // Whether the window is minimised, as the window manager last said while it was shown. It
+    // survives a hide, so that the window comes back as it left.
+    bool m_minimised = false;
+    // Cached to filter out the repeated configure and settings notifications.
+    std::optional<PixelPosition> m_position;
+    std::optional<PixelSize> m_size;
+    double m_scale;
+    Theme m_theme;
 };
+
+// The scale factor of a window on this screen: the desktop's font DPI over 96, but never less
+// than GDK's own window scale, which already multiplies everything GTK draws.
+double desktop_scale(GdkScreen* screen, int gdk_scale);
+Theme desktop_theme(GtkSettings* settings);
 
 } // namespace velmora::platform
