@@ -4,16 +4,17 @@
 // private session bus. The shell itself never shows such a page, so this is where its path runs.
 
 #include "bridge/dispatcher.h"
-#include "config/names.h"
 #include "bridge/page_channel.h"
 #include "bridge/transports.h"
 #include "config/compiled_app.h"
+#include "config/names.h"
 #include "platform/notifications.h"
 #include "platform/system.h"
 #include "plugins/notification/notification_plugin.h"
 #include "runtime/task_pool.h"
 
 #include "support/fake_page_scripts.h"
+#include "support/no_desktop.h"
 #include "support/notification_bus.h"
 
 #include <gtest/gtest.h>
@@ -78,12 +79,14 @@ public:
                                                       std::string const& webview_label) override {
         return bridge::read_channel_argument(value, webview_label, m_pages, m_store);
     }
+    runtime::DesktopServices& desktop() override { return m_desktop; }
 
 private:
     config::CompiledApp const& m_compiled;
     bridge::PageScripts& m_pages;
     bridge::ChannelDataStore& m_store;
     runtime::TaskPool m_pool{2};
+    NoDesktop m_desktop;
 };
 
 class LocalPageNotifications : public ::testing::Test {
@@ -151,8 +154,8 @@ protected:
     void listen(std::uint32_t channel) {
         ASSERT_EQ(call("plugin:notification|register_listener",
                        {{"event", "actionPerformed"},
-                        {"handler", std::string(names::CHANNEL_ARGUMENT_PREFIX) +
-                                        std::to_string(channel)}}),
+                        {"handler",
+                         std::string(names::CHANNEL_ARGUMENT_PREFIX) + std::to_string(channel)}}),
                   "null");
     }
 
