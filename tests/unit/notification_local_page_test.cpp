@@ -86,7 +86,7 @@ private:
     bridge::PageScripts& m_pages;
     bridge::ChannelDataStore& m_store;
     runtime::TaskPool m_pool{2};
-    NoDesktop m_desktop;
+    testing::NoDesktop m_desktop;
 };
 
 class LocalPageNotifications : public ::testing::Test {
