@@ -317,6 +317,11 @@ TEST_F(ResourcePlugins, FromPathReadsTheApplicationIcon) {
     EXPECT_EQ(call("image", "size", {{"rid", rid}}), R"({"height":256,"width":256})");
     EXPECT_THAT(call("image", "from_path", {{"path", "/nonexistent/icon.png"}}),
                 StartsWith("error: failed to read image file `/nonexistent/icon.png`: "));
+    // Not a regular file: nothing is read from an endless device or a folder.
+    for (auto const* path : {"/dev/zero", "/"}) {
+        EXPECT_THAT(call("image", "from_path", {{"path", path}}),
+                    StartsWith("error: failed to read image file `" + std::string(path) + "`: "));
+    }
 }
 
 // --- menu ---

@@ -4,6 +4,7 @@
 #include "runtime/plugin.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include <nlohmann/json.hpp>

@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 namespace velmora::plugins {
 namespace {
@@ -37,8 +38,6 @@ constexpr std::array<std::string_view, 22> COMMANDS{"append",
                                                     "set_icon",
                                                     "set_text",
                                                     "text"};
-
-constexpr std::array<std::string_view, 4> ITEM_COMMANDS{"append", "prepend", "insert", "remove"};
 
 struct KindName {
     MenuNodeKind kind;
