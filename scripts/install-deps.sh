@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build pkg-config g++ clang-19 libclang-rt-19-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libbrotli-dev
+  nlohmann-json3-dev libbrotli-dev libstb-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libx11-dev
   xvfb xauth xdotool trayer openbox x11-utils dbus dbus-x11 imagemagick fonts-wqy-microhei
   python3 python3-dbus python3-gi

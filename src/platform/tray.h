@@ -15,12 +15,6 @@ namespace velmora::platform {
 enum class MouseButton { Left, Right, Middle };
 enum class ButtonState { Pressed, Released };
 
-struct Point {
-    double x = 0;
-    double y = 0;
-    bool operator==(Point const&) const = default;
-};
-
 struct TrayClick {
     MouseButton button;
     ButtonState state;
@@ -54,6 +48,8 @@ public:
     virtual void set_menu(Menu* menu) = 0;
     // Pops the menu up at the cursor; nothing when there is none.
     virtual void pop_up_menu() = 0;
+    // Takes the icon out of the notification area, or puts it back, keeping its settings.
+    virtual void set_visible(bool visible) = 0;
 };
 
 // Loop thread only.

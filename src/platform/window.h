@@ -17,6 +17,12 @@ struct PixelRect {
     bool operator==(PixelRect const&) const = default;
 };
 
+struct Point {
+    double x = 0;
+    double y = 0;
+    bool operator==(Point const&) const = default;
+};
+
 struct PixelSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;

@@ -305,6 +305,27 @@ Result<std::shared_ptr<Channel>> App::channel(nlohmann::json const& value,
     return m_extensions->channel(value, webview_label);
 }
 
+Result<void> App::on_loop_thread(std::function<void()> task) {
+    if (m_loop->is_loop_thread()) {
+        task();
+        return {};
+    }
+    return m_loop->post(std::move(task));
+}
+
+Result<std::unique_ptr<platform::Menu>> App::create_menu(platform::MenuActivated on_activated) {
+    return m_backend.create_menu(std::move(on_activated));
+}
+
+Result<std::unique_ptr<platform::TrayIcon>> App::create_tray_icon(platform::TrayReport on_report) {
+    return m_backend.create_tray_icon(std::move(on_report));
+}
+
+platform::Window* App::native_window(std::string_view label) {
+    auto const found = window(label);
+    return found ? found->native() : nullptr;
+}
+
 Result<void> request_exit(App& app, int code) {
     return app.loop().request_exit(code);
 }

@@ -43,7 +43,7 @@ struct AppParts {
 
 // The running application: the event loop, the windows, the tray icons, the plugins and the
 // compiled-in data. Created by the builder; lives until the process ends.
-class App final : public AppContext {
+class App final : public AppContext, private DesktopServices {
 public:
     explicit App(AppParts parts);
     ~App() override;
@@ -104,8 +104,16 @@ public:
     void spawn(std::function<void()> task) override;
     Result<std::shared_ptr<Channel>> channel(nlohmann::json const& value,
                                              std::string const& webview_label) override;
+    DesktopServices& desktop() override { return *this; }
 
 private:
+    Result<void> on_loop_thread(std::function<void()> task) override;
+    Result<std::unique_ptr<platform::Menu>>
+    create_menu(platform::MenuActivated on_activated) override;
+    Result<std::unique_ptr<platform::TrayIcon>>
+    create_tray_icon(platform::TrayReport on_report) override;
+    platform::Window* native_window(std::string_view label) override;
+
     [[nodiscard]] Result<void> initialize(Plugin& plugin);
     [[nodiscard]] Result<std::filesystem::path>
     web_view_data_folder(config::WindowDefinition const& definition) const;

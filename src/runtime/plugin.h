@@ -4,6 +4,7 @@
 #include "config/package_details.h"
 #include "config/permission/permission_grant.h"
 #include "platform/error.h"
+#include "runtime/desktop_services.h"
 #include "runtime/json_text.h"
 
 #include <cstdint>
@@ -91,6 +92,7 @@ public:
     // text contains "invalid channel value `{}`, expected a string in the `__CHANNEL__:ID` format".
     [[nodiscard]] virtual Result<std::shared_ptr<Channel>>
     channel(nlohmann::json const& value, std::string const& webview_label) = 0;
+    virtual DesktopServices& desktop() = 0;
 };
 
 class Plugin {

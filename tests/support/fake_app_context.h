@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/plugin.h"
+#include "support/no_desktop.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -73,6 +74,7 @@ public:
     void spawn(std::function<void()> task) override;
     [[nodiscard]] Result<std::shared_ptr<runtime::Channel>>
     channel(nlohmann::json const& value, std::string const& webview_label) override;
+    runtime::DesktopServices& desktop() override { return m_desktop; }
 
     // Runs queued tasks (and the tasks they queue) until none is left; returns how many ran.
     std::size_t run_tasks();
@@ -84,6 +86,7 @@ public:
 private:
     config::AppDescription m_description;
     config::PackageDetails m_package;
+    NoDesktop m_desktop;
     mutable std::mutex m_lock;
     std::deque<std::function<void()>> m_tasks;
     std::map<std::uint32_t, std::shared_ptr<FakeChannel>> m_channels;

@@ -82,6 +82,21 @@ Result<void> FakeMenu::append(platform::MenuItemOptions const& item) {
     return {};
 }
 
+Result<void> FakeMenu::set_entries(std::vector<platform::MenuEntry> const& shown) {
+    m_desktop.log.push_back("set_entries");
+    entries = shown;
+    return {};
+}
+
+Result<void> FakeMenu::pop_up(platform::Window& window, std::optional<platform::Point> position) {
+    m_desktop.log.push_back("pop_up");
+    if (m_desktop.fail_pop_up) {
+        return make_error(*m_desktop.fail_pop_up);
+    }
+    pop_ups.push_back({&window, position});
+    return {};
+}
+
 FakeTrayIcon::~FakeTrayIcon() {
     m_desktop.log.push_back("destroy_tray_icon");
     std::erase(m_desktop.tray_icons, this);
@@ -104,6 +119,11 @@ void FakeTrayIcon::set_tooltip(std::string const& text) {
 void FakeTrayIcon::set_menu(platform::Menu* attached) {
     m_desktop.log.push_back("set_menu");
     menu = attached;
+}
+
+void FakeTrayIcon::set_visible(bool shown) {
+    m_desktop.log.push_back(shown ? "show_tray_icon" : "hide_tray_icon");
+    visible = shown;
 }
 
 void FakeTrayIcon::pop_up_menu() {

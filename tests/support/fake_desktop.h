@@ -76,10 +76,19 @@ public:
         : m_desktop(desktop), activated(std::move(activated)) {}
     ~FakeMenu() override;
     Result<void> append(platform::MenuItemOptions const& item) override;
+    Result<void> set_entries(std::vector<platform::MenuEntry> const& shown) override;
+    Result<void> pop_up(platform::Window& window, std::optional<platform::Point> position) override;
 
     FakeDesktop& m_desktop;
     platform::MenuActivated activated;
     std::vector<platform::MenuItemOptions> items;
+    // What the last set_entries gave.
+    std::vector<platform::MenuEntry> entries;
+    struct PopUp {
+        platform::Window* window;
+        std::optional<platform::Point> position;
+    };
+    std::vector<PopUp> pop_ups;
 };
 
 class FakeTrayIcon final : public platform::TrayIcon {
@@ -91,6 +100,7 @@ public:
     void set_tooltip(std::string const& text) override;
     void set_menu(platform::Menu* menu) override;
     void pop_up_menu() override;
+    void set_visible(bool shown) override;
 
     FakeDesktop& m_desktop;
     platform::TrayReport report;
@@ -98,6 +108,7 @@ public:
     std::optional<std::string> tooltip;
     platform::Menu* menu = nullptr;
     int pop_ups = 0;
+    bool visible = true;
 };
 
 // Every fake seam in one place: what the runtime asked for, in order, and switches that make a
@@ -132,6 +143,8 @@ public:
     std::optional<std::string> fail_data_home;
     // Fails the append of the item with this id.
     std::optional<std::string> fail_append_of;
+    // Fails every menu pop-up with this text.
+    std::optional<std::string> fail_pop_up;
 };
 
 } // namespace velmora::testing

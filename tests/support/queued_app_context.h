@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/plugin.h"
+#include "support/no_desktop.h"
 
 #include <cstddef>
 #include <functional>
@@ -22,6 +23,7 @@ public:
     void spawn(std::function<void()> task) override;
     [[nodiscard]] Result<std::shared_ptr<runtime::Channel>>
     channel(nlohmann::json const& value, std::string const& webview_label) override;
+    runtime::DesktopServices& desktop() override { return m_desktop; }
 
     std::size_t pending_tasks() const;
     // Runs the queued tasks, each on a thread of its own, and waits for them all.
@@ -30,6 +32,7 @@ public:
 private:
     config::AppDescription m_description;
     config::PackageDetails m_package;
+    NoDesktop m_desktop;
     mutable std::mutex m_mutex;
     std::vector<std::function<void()>> m_tasks;
 };

@@ -14,6 +14,7 @@
 #include "runtime/task_pool.h"
 
 #include "support/fake_page_scripts.h"
+#include "support/no_desktop.h"
 #include "support/notification_bus.h"
 
 #include <gtest/gtest.h>
@@ -78,12 +79,14 @@ public:
                                                       std::string const& webview_label) override {
         return bridge::read_channel_argument(value, webview_label, m_pages, m_store);
     }
+    runtime::DesktopServices& desktop() override { return m_desktop; }
 
 private:
     config::CompiledApp const& m_compiled;
     bridge::PageScripts& m_pages;
     bridge::ChannelDataStore& m_store;
     runtime::TaskPool m_pool{2};
+    testing::NoDesktop m_desktop;
 };
 
 class LocalPageNotifications : public ::testing::Test {

@@ -9,7 +9,7 @@
 
 namespace velmora::platform {
 
-// A GtkMenu; the tray back end pops it up.
+// A GtkMenu; the tray back end pops it up, pages pop it up over a window.
 class GtkPopupMenu final : public Menu {
 public:
     explicit GtkPopupMenu(MenuActivated on_activated);
@@ -18,6 +18,8 @@ public:
     GtkPopupMenu& operator=(GtkPopupMenu const&) = delete;
 
     Result<void> append(MenuItemOptions const& item) override;
+    Result<void> set_entries(std::vector<MenuEntry> const& entries) override;
+    Result<void> pop_up(Window& window, std::optional<Point> position) override;
     GtkMenu* widget() const { return GTK_MENU(m_menu); }
 
 private:
@@ -26,6 +28,9 @@ private:
         std::string id;
     };
     static void on_activate(GtkMenuItem*, gpointer entry);
+    void connect(GtkWidget* item, std::string id);
+    void fill(GtkWidget* shell, std::vector<MenuEntry> const& entries);
+    GtkWidget* make_item(MenuEntry const& entry);
 
     MenuActivated m_on_activated;
     GtkWidget* m_menu;

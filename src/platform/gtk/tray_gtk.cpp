@@ -72,6 +72,8 @@ public:
         gtk_status_icon_set_tooltip_text(m_icon, text.c_str());
     }
 
+    void set_visible(bool visible) override { gtk_status_icon_set_visible(m_icon, visible); }
+
     void set_menu(Menu* menu) override { m_menu = dynamic_cast<GtkPopupMenu*>(menu); }
 
     void pop_up_menu() override {

@@ -4,6 +4,10 @@
 #include "platform/process.h"
 #include "plugins/core/channel_plugin.h"
 #include "plugins/core/event_plugin.h"
+#include "plugins/core/image_plugin.h"
+#include "plugins/core/menu_plugin.h"
+#include "plugins/core/resources_plugin.h"
+#include "plugins/core/tray_plugin.h"
 
 #include <string>
 
@@ -39,9 +43,15 @@ make_core_plugins(bridge::EventBus& events, bridge::ChannelDataStore& channels) 
     plugins.push_back(script_only("path", bridge::path_plugin_script(separator, delimiter)));
     plugins.push_back(std::make_unique<EventPlugin>(events));
     plugins.push_back(script_only("window", bridge::window_plugin_script()));
-    for (auto name : {"webview", "app", "resources", "image", "menu", "tray"}) {
+    for (auto name : {"webview", "app"}) {
         plugins.push_back(script_only(name));
     }
+    // One table for the application: images, menus and tray icons name each other by number.
+    auto resources = std::make_shared<runtime::ResourceTable>();
+    plugins.push_back(std::make_unique<ResourcesPlugin>(resources));
+    plugins.push_back(std::make_unique<ImagePlugin>(resources));
+    plugins.push_back(std::make_unique<MenuPlugin>(resources));
+    plugins.push_back(std::make_unique<TrayPlugin>(resources));
     plugins.push_back(std::make_unique<ChannelPlugin>(channels));
     return plugins;
 }

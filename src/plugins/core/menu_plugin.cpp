@@ -1,0 +1,603 @@
+#include "plugins/core/menu_plugin.h"
+
+#include "plugins/core/accelerator.h"
+#include "plugins/core/image_resource.h"
+#include "runtime/command_args.h"
+#include "runtime/json_reader.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+namespace velmora::plugins {
+namespace {
+
+using nlohmann::json;
+using runtime::ResourceId;
+
+constexpr std::array<std::string_view, 22> COMMANDS{"append",
+                                                    "create_default",
+                                                    "get",
+                                                    "insert",
+                                                    "is_checked",
+                                                    "is_enabled",
+                                                    "items",
+                                                    "new",
+                                                    "popup",
+                                                    "prepend",
+                                                    "remove",
+                                                    "remove_at",
+                                                    "set_accelerator",
+                                                    "set_as_app_menu",
+                                                    "set_as_help_menu_for_nsapp",
+                                                    "set_as_window_menu",
+                                                    "set_as_windows_menu_for_nsapp",
+                                                    "set_checked",
+                                                    "set_enabled",
+                                                    "set_icon",
+                                                    "set_text",
+                                                    "text"};
+
+struct KindName {
+    MenuNodeKind kind;
+    std::string_view name;
+};
+constexpr std::array<KindName, 5> KIND_NAMES{{
+    {MenuNodeKind::Item, "MenuItem"},
+    {MenuNodeKind::Check, "Check"},
+    {MenuNodeKind::Icon, "Icon"},
+    {MenuNodeKind::Separator, "Predefined"},
+    {MenuNodeKind::Submenu, "Submenu"},
+}};
+
+std::string_view name_of(MenuNodeKind kind) {
+    for (auto const& known : KIND_NAMES) {
+        if (known.kind == kind) {
+            return known.name;
+        }
+    }
+    return "MenuItem";
+}
+
+json describe(MenuNode const& node) {
+    return {{"rid", node.rid}, {"id", node.id}, {"kind", name_of(node.kind)}};
+}
+
+template <typename T> std::unexpected<Error> failed(Result<T> const& result) {
+    return std::unexpected(result.error());
+}
+
+Result<double> read_coordinate(json const& value) {
+    if (!value.is_number() || !std::isfinite(value.get<double>())) {
+        return make_error(runtime::invalid_type_message(value, "a number"));
+    }
+    return value.get<double>();
+}
+
+Result<platform::Point> read_point(json const& value) {
+    auto const object = runtime::read_object(value);
+    if (!object) {
+        return failed(object);
+    }
+    runtime::FieldReader const fields(**object);
+    auto const x = fields.required("x", read_coordinate);
+    if (!x) {
+        return failed(x);
+    }
+    auto const y = fields.required("y", read_coordinate);
+    if (!y) {
+        return failed(y);
+    }
+    return platform::Point{*x, *y};
+}
+
+// True when a chain of submenus below these items is longer than the budget.
+bool nests_deeper(std::vector<std::shared_ptr<MenuNode>> const& items, std::size_t budget) {
+    for (auto const& item : items) {
+        if (item->kind == MenuNodeKind::Submenu &&
+            (budget == 0 || nests_deeper(item->children, budget - 1))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holds(std::vector<std::shared_ptr<MenuNode>> const& items, runtime::Resource const* target) {
+    for (auto const& item : items) {
+        if (item.get() == target || holds(item->children, target)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+json::object_t const EMPTY_OPTIONS;
+
+} // namespace
+
+Result<void> MenuPlugin::initialize(runtime::AppContext& context) {
+    m_context = &context;
+    return {};
+}
+
+bool MenuPlugin::handle(runtime::Invocation& call) {
+    if (!is_one_of(call.command, COMMANDS)) {
+        return false;
+    }
+    answer_on_loop(m_context->desktop(), call,
+                   [this](runtime::Invocation const& call) { return run(call); });
+    return true;
+}
+
+CommandResult MenuPlugin::run(runtime::Invocation const& call) {
+    std::string_view const command = call.command;
+    if (command == "new") {
+        return create(call);
+    }
+    if (command == "create_default") {
+        return create_menu(EMPTY_OPTIONS);
+    }
+    if (command == "append" || command == "prepend" || command == "insert") {
+        return change_items(call);
+    }
+    if (command == "remove" || command == "remove_at") {
+        return remove(call);
+    }
+    if (command == "items" || command == "get") {
+        return list(call);
+    }
+    if (command == "popup") {
+        return pop_up(call);
+    }
+    if (command == "set_as_app_menu" || command == "set_as_window_menu") {
+        return make_error("menu bars are not supported on this platform");
+    }
+    return change_item(call);
+}
+
+CommandResult MenuPlugin::create(runtime::Invocation const& call) {
+    auto const kind = runtime::read_argument(call, "kind", runtime::read_string);
+    if (!kind) {
+        return failed(kind);
+    }
+    json::object_t const* options = &EMPTY_OPTIONS;
+    if (auto const* given = runtime::find_argument(call, "options"); given && !given->is_null()) {
+        auto const object = runtime::read_object(*given);
+        if (!object) {
+            return make_error(
+                runtime::invalid_args_message("options", call.command, object.error().message));
+        }
+        options = *object;
+    }
+    std::shared_ptr<runtime::Channel> handler;
+    if (auto const* given = runtime::find_argument(call, "handler"); given && !given->is_null()) {
+        auto channel = m_context->channel(*given, call.webview_label);
+        if (!channel) {
+            return failed(channel);
+        }
+        handler = std::move(*channel);
+    }
+    auto created =
+        *kind == "Menu" ? create_menu(*options) : create_item(*kind, *options, std::move(handler));
+    if (!created) {
+        return make_error(
+            runtime::invalid_args_message("options", call.command, created.error().message));
+    }
+    return created;
+}
+
+CommandResult MenuPlugin::create_menu(json::object_t const& options) {
+    runtime::FieldReader const fields(options);
+    auto const id = fields.optional("id", runtime::read_string);
+    if (!id) {
+        return failed(id);
+    }
+    auto const item_ids = fields.optional("items", runtime::list_reader(runtime::read_u32));
+    if (!item_ids) {
+        return failed(item_ids);
+    }
+    auto const items = nodes(item_ids->value_or(std::vector<ResourceId>{}));
+    if (!items) {
+        return failed(items);
+    }
+    auto native =
+        m_context->desktop().create_menu([this](std::string const& entry) { on_chosen(entry); });
+    if (!native) {
+        return failed(native);
+    }
+    auto menu = std::make_shared<MenuResource>();
+    menu->native = std::move(*native);
+    if (auto added = insert({menu, &menu->items}, 0, *items); !added) {
+        return failed(added);
+    }
+    menu->rid = m_resources->add(menu);
+    menu->id = id->value_or(std::to_string(menu->rid));
+    m_menus.push_back(menu);
+    if (auto shown = menu->native->set_entries(menu_entries(menu->items)); !shown) {
+        return failed(shown);
+    }
+    return json_result({{"rid", menu->rid}, {"id", menu->id}});
+}
+
+CommandResult MenuPlugin::create_item(std::string const& kind, json::object_t const& options,
+                                      std::shared_ptr<runtime::Channel> handler) {
+    auto node = std::make_shared<MenuNode>();
+    auto const named = std::ranges::find(KIND_NAMES, kind, &KindName::name);
+    if (named == KIND_NAMES.end()) {
+        return make_error("unknown menu item kind `" + kind + "`");
+    }
+    node->kind = named->kind;
+    node->handler = std::move(handler);
+    runtime::FieldReader const fields(options);
+    auto const id = fields.optional("id", runtime::read_string);
+    auto text = fields.or_default("text", runtime::read_string, std::string());
+    auto const enabled = fields.or_default("enabled", runtime::read_bool, true);
+    auto const checked = fields.or_default("checked", runtime::read_bool, false);
+    auto const accelerator = fields.optional("accelerator", runtime::read_string);
+    for (Error const* error : std::initializer_list<Error const*>{
+             id ? nullptr : &id.error(), text ? nullptr : &text.error(),
+             enabled ? nullptr : &enabled.error(), checked ? nullptr : &checked.error(),
+             accelerator ? nullptr : &accelerator.error()}) {
+        if (error) {
+            return std::unexpected(*error);
+        }
+    }
+    node->text = std::move(*text);
+    node->enabled = *enabled;
+    node->checked = node->kind == MenuNodeKind::Check && *checked;
+    if (*accelerator) {
+        auto parsed = parse_accelerator(**accelerator);
+        if (!parsed) {
+            return failed(parsed);
+        }
+        node->accelerator = std::move(*parsed);
+    }
+    if (node->kind == MenuNodeKind::Icon) {
+        if (auto const* icon = fields.find("icon"); icon && !icon->is_null()) {
+            auto image = read_image(*icon, *m_resources);
+            if (!image) {
+                return failed(image);
+            }
+            node->icon = std::move(*image);
+        }
+    }
+    if (node->kind == MenuNodeKind::Separator) {
+        auto const item = fields.required("item", runtime::read_string);
+        if (!item) {
+            return failed(item);
+        }
+        if (*item != "Separator") {
+            return make_error("predefined menu item `" + *item +
+                              "` is not supported on this platform");
+        }
+    }
+    if (node->kind == MenuNodeKind::Submenu) {
+        auto const item_ids = fields.optional("items", runtime::list_reader(runtime::read_u32));
+        if (!item_ids) {
+            return failed(item_ids);
+        }
+        auto const items = nodes(item_ids->value_or(std::vector<ResourceId>{}));
+        if (!items) {
+            return failed(items);
+        }
+        if (auto added = insert({node, &node->children}, 0, *items); !added) {
+            return failed(added);
+        }
+        m_submenus.push_back(node);
+    }
+    node->rid = m_resources->add(node);
+    node->id = id->value_or(std::to_string(node->rid));
+    return json_result({{"rid", node->rid}, {"id", node->id}});
+}
+
+CommandResult MenuPlugin::change_items(runtime::Invocation const& call) {
+    auto const id = runtime::read_argument(call, "rid", runtime::read_u32);
+    if (!id) {
+        return failed(id);
+    }
+    auto const into = container(*id);
+    if (!into) {
+        return failed(into);
+    }
+    auto const item_ids =
+        runtime::read_argument(call, "items", runtime::list_reader(runtime::read_u32));
+    if (!item_ids) {
+        return failed(item_ids);
+    }
+    auto const items = nodes(*item_ids);
+    if (!items) {
+        return failed(items);
+    }
+    std::size_t position = call.command == "prepend" ? 0 : into->items->size();
+    if (call.command == "insert") {
+        auto const at = runtime::read_argument(call, "position", runtime::read_u32);
+        if (!at) {
+            return failed(at);
+        }
+        if (*at > into->items->size()) {
+            return make_error("position " + std::to_string(*at) + " is past the end of the menu (" +
+                              std::to_string(into->items->size()) + " items)");
+        }
+        position = *at;
+    }
+    if (auto added = insert(*into, position, *items); !added) {
+        return failed(added);
+    }
+    auto const shown = show_changes();
+    return shown ? json_result(nullptr) : failed(shown);
+}
+
+CommandResult MenuPlugin::remove(runtime::Invocation const& call) {
+    auto const id = runtime::read_argument(call, "rid", runtime::read_u32);
+    if (!id) {
+        return failed(id);
+    }
+    auto const from = container(*id);
+    if (!from) {
+        return failed(from);
+    }
+    Items& items = *from->items;
+    json removed = nullptr;
+    if (call.command == "remove") {
+        auto const item_id = runtime::read_argument(call, "item", runtime::read_u32);
+        if (!item_id) {
+            return failed(item_id);
+        }
+        auto const found = std::ranges::find(items, *item_id, &MenuNode::rid);
+        if (found == items.end()) {
+            return make_error("resource id " + std::to_string(*item_id) +
+                              " is not an item of this menu");
+        }
+        items.erase(found);
+    } else {
+        auto const at = runtime::read_argument(call, "position", runtime::read_u32);
+        if (!at) {
+            return failed(at);
+        }
+        if (*at >= items.size()) {
+            return json_result(nullptr);
+        }
+        removed = describe(*items[*at]);
+        items.erase(items.begin() + *at);
+    }
+    auto const shown = show_changes();
+    return shown ? json_result(removed) : failed(shown);
+}
+
+CommandResult MenuPlugin::list(runtime::Invocation const& call) {
+    auto const id = runtime::read_argument(call, "rid", runtime::read_u32);
+    if (!id) {
+        return failed(id);
+    }
+    auto const from = container(*id);
+    if (!from) {
+        return failed(from);
+    }
+    if (call.command == "items") {
+        json list = json::array();
+        for (auto const& item : *from->items) {
+            list.push_back(describe(*item));
+        }
+        return json_result(list);
+    }
+    auto const wanted = runtime::read_argument(call, "id", runtime::read_string);
+    if (!wanted) {
+        return failed(wanted);
+    }
+    auto const found = std::ranges::find(*from->items, *wanted, &MenuNode::id);
+    return json_result(found == from->items->end() ? json(nullptr) : describe(**found));
+}
+
+CommandResult MenuPlugin::pop_up(runtime::Invocation const& call) {
+    auto const id = runtime::read_argument(call, "rid", runtime::read_u32);
+    auto const menu = id ? m_resources->get<MenuResource>(*id)
+                         : Result<std::shared_ptr<MenuResource>>(failed(id));
+    if (!menu) {
+        return failed(menu);
+    }
+    std::string label = call.window_label;
+    if (auto const* given = runtime::find_argument(call, "window"); given && !given->is_null()) {
+        auto const read = runtime::read_argument(call, "window", runtime::read_string);
+        if (!read) {
+            return failed(read);
+        }
+        label = *read;
+    }
+    std::optional<platform::Point> at;
+    if (auto const* given = runtime::find_argument(call, "at"); given && !given->is_null()) {
+        auto const read = runtime::read_argument(call, "at", read_point);
+        if (!read) {
+            return failed(read);
+        }
+        at = *read;
+    }
+    auto* window = m_context->desktop().native_window(label);
+    if (!window) {
+        return make_error("window `" + label + "` not found");
+    }
+    auto const shown = (*menu)->native->pop_up(*window, at);
+    return shown ? json_result(nullptr) : failed(shown);
+}
+
+CommandResult MenuPlugin::change_item(runtime::Invocation const& call) {
+    auto const id = runtime::read_argument(call, "rid", runtime::read_u32);
+    auto const found =
+        id ? m_resources->get<MenuNode>(*id) : Result<std::shared_ptr<MenuNode>>(failed(id));
+    if (!found) {
+        return failed(found);
+    }
+    MenuNode& node = **found;
+    std::string_view const command = call.command;
+    std::string const rid_text = "resource id " + std::to_string(node.rid);
+    if (command == "set_as_windows_menu_for_nsapp" || command == "set_as_help_menu_for_nsapp") {
+        // Application menus of that kind exist only on macOS.
+        return json_result(nullptr);
+    }
+    if (command == "text") {
+        return json_result(node.text);
+    }
+    if (command == "is_enabled") {
+        return json_result(node.enabled);
+    }
+    if ((command == "is_checked" || command == "set_checked") && node.kind != MenuNodeKind::Check) {
+        return make_error(rid_text + " is not a check menu item");
+    }
+    if (command == "set_icon" && node.kind != MenuNodeKind::Icon) {
+        return make_error(rid_text + " is not an icon menu item");
+    }
+    if (command == "is_checked") {
+        return json_result(node.checked);
+    }
+    if (command == "set_text") {
+        auto text = runtime::read_argument(call, "text", runtime::read_string);
+        if (!text) {
+            return failed(text);
+        }
+        node.text = std::move(*text);
+    } else if (command == "set_enabled" || command == "set_checked") {
+        auto const key = command == "set_enabled" ? "enabled" : "checked";
+        auto const value = runtime::read_argument(call, key, runtime::read_bool);
+        if (!value) {
+            return failed(value);
+        }
+        (command == "set_enabled" ? node.enabled : node.checked) = *value;
+    } else if (command == "set_accelerator") {
+        auto const* given = runtime::find_argument(call, "accelerator");
+        std::optional<platform::Accelerator> accelerator;
+        if (given && !given->is_null()) {
+            auto const text = runtime::read_argument(call, "accelerator", runtime::read_string);
+            auto parsed =
+                text ? parse_accelerator(*text) : Result<platform::Accelerator>(failed(text));
+            if (!parsed) {
+                return failed(parsed);
+            }
+            accelerator = std::move(*parsed);
+        }
+        node.accelerator = std::move(accelerator);
+    } else {
+        auto const* given = runtime::find_argument(call, "icon");
+        std::optional<platform::RgbaImage> icon;
+        if (given && !given->is_null()) {
+            auto image = read_image(*given, *m_resources);
+            if (!image) {
+                return make_error(
+                    runtime::invalid_args_message("icon", call.command, image.error().message));
+            }
+            icon = std::move(*image);
+        }
+        node.icon = std::move(icon);
+    }
+    auto const shown = show_changes();
+    return shown ? json_result(nullptr) : failed(shown);
+}
+
+Result<MenuPlugin::Container> MenuPlugin::container(ResourceId id) const {
+    if (auto menu = m_resources->get<MenuResource>(id)) {
+        return Container{*menu, &(*menu)->items};
+    }
+    auto node = m_resources->get<MenuNode>(id);
+    if (!node) {
+        return failed(node);
+    }
+    if ((*node)->kind != MenuNodeKind::Submenu) {
+        return make_error("resource id " + std::to_string(id) + " is not a menu or submenu");
+    }
+    return Container{*node, &(*node)->children};
+}
+
+Result<MenuPlugin::Items> MenuPlugin::nodes(std::vector<ResourceId> const& ids) const {
+    Items items;
+    for (auto const id : ids) {
+        auto node = m_resources->get<MenuNode>(id);
+        if (!node) {
+            return failed(node);
+        }
+        items.push_back(std::move(*node));
+    }
+    return items;
+}
+
+Result<void> MenuPlugin::insert(Container const& into, std::size_t position, Items const& added) {
+    for (auto const& item : added) {
+        if (item.get() == into.owner.get() || holds(item->children, into.owner.get())) {
+            return make_error("a submenu cannot hold itself");
+        }
+    }
+    Items& items = *into.items;
+    auto const first = items.insert(items.begin() + static_cast<std::ptrdiff_t>(position),
+                                    added.begin(), added.end());
+    bool too_deep = nests_deeper(items, MAX_MENU_DEPTH);
+    for (auto const& menu : m_menus) {
+        auto const live = menu.lock();
+        too_deep = too_deep || (live && nests_deeper(live->items, MAX_MENU_DEPTH));
+    }
+    for (auto const& submenu : m_submenus) {
+        auto const live = submenu.lock();
+        too_deep = too_deep || (live && nests_deeper(live->children, MAX_MENU_DEPTH));
+    }
+    if (too_deep) {
+        items.erase(first, first + static_cast<std::ptrdiff_t>(added.size()));
+        return make_error("submenus nest at most " + std::to_string(MAX_MENU_DEPTH) + " deep");
+    }
+    return {};
+}
+
+std::shared_ptr<MenuNode> MenuPlugin::find_shown(ResourceId id) {
+    std::function<std::shared_ptr<MenuNode>(Items const&)> search =
+        [&](Items const& items) -> std::shared_ptr<MenuNode> {
+        for (auto const& item : items) {
+            if (item->rid == id) {
+                return item;
+            }
+            if (auto inner = search(item->children)) {
+                return inner;
+            }
+        }
+        return nullptr;
+    };
+    for (auto const& menu : m_menus) {
+        if (auto const live = menu.lock()) {
+            if (auto found = search(live->items)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void MenuPlugin::on_chosen(std::string const& entry_id) {
+    ResourceId id = 0;
+    auto const [end, error] =
+        std::from_chars(entry_id.data(), entry_id.data() + entry_id.size(), id);
+    if (error != std::errc() || end != entry_id.data() + entry_id.size()) {
+        return;
+    }
+    // Looked up in the menus rather than the table: a page may close an item it still shows.
+    auto const node = find_shown(id);
+    if (!node) {
+        return;
+    }
+    if (node->kind == MenuNodeKind::Check) {
+        node->checked = !node->checked;
+        (void)show_changes();
+    }
+    if (node->handler) {
+        node->handler->send(node->id);
+    }
+}
+
+Result<void> MenuPlugin::show_changes() {
+    std::erase_if(m_menus, [](auto const& menu) { return menu.expired(); });
+    std::erase_if(m_submenus, [](auto const& submenu) { return submenu.expired(); });
+    for (auto const& menu : m_menus) {
+        if (auto const live = menu.lock()) {
+            if (auto shown = live->native->set_entries(menu_entries(live->items)); !shown) {
+                return shown;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace velmora::plugins

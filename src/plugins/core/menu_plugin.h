@@ -1,0 +1,61 @@
+#pragma once
+
+#include "plugins/core/command_answers.h"
+#include "plugins/core/menu_resources.h"
+#include "runtime/plugin.h"
+#include "runtime/resource_table.h"
+
+#include <memory>
+#include <vector>
+
+namespace velmora::plugins {
+
+// Submenus nest at most this deep, so that no menu a page builds exhausts the stack.
+inline constexpr std::size_t MAX_MENU_DEPTH = 16;
+
+// "plugin:menu|…": menus, submenus and items as resources, shown by tray icons and popped up over
+// windows. A chosen item's id goes to the page on the item's handler channel.
+class MenuPlugin final : public runtime::Plugin {
+public:
+    explicit MenuPlugin(std::shared_ptr<runtime::ResourceTable> resources)
+        : m_resources(std::move(resources)) {}
+
+    std::string_view name() const override { return "menu"; }
+    Result<void> initialize(runtime::AppContext& context) override;
+    bool handle(runtime::Invocation& call) override;
+
+private:
+    using Items = std::vector<std::shared_ptr<MenuNode>>;
+    // The items of a menu or submenu, with what keeps them alive.
+    struct Container {
+        std::shared_ptr<runtime::Resource> owner;
+        Items* items;
+    };
+
+    CommandResult run(runtime::Invocation const& call);
+    CommandResult create(runtime::Invocation const& call);
+    CommandResult create_menu(nlohmann::json::object_t const& options);
+    CommandResult create_item(std::string const& kind, nlohmann::json::object_t const& options,
+                              std::shared_ptr<runtime::Channel> handler);
+    CommandResult change_items(runtime::Invocation const& call);
+    CommandResult remove(runtime::Invocation const& call);
+    CommandResult list(runtime::Invocation const& call);
+    CommandResult pop_up(runtime::Invocation const& call);
+    CommandResult change_item(runtime::Invocation const& call);
+
+    [[nodiscard]] Result<Container> container(runtime::ResourceId id) const;
+    [[nodiscard]] Result<Items> nodes(std::vector<runtime::ResourceId> const& ids) const;
+    [[nodiscard]] Result<void> insert(Container const& into, std::size_t position,
+                                      Items const& added);
+    std::shared_ptr<MenuNode> find_shown(runtime::ResourceId id);
+    void on_chosen(std::string const& entry_id);
+    // Every live menu shows its items' current state again.
+    [[nodiscard]] Result<void> show_changes();
+
+    std::shared_ptr<runtime::ResourceTable> m_resources;
+    runtime::AppContext* m_context = nullptr;
+    std::vector<std::weak_ptr<MenuResource>> m_menus;
+    std::vector<std::weak_ptr<MenuNode>> m_submenus;
+};
+
+} // namespace velmora::plugins

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "runtime/plugin.h"
+#include "runtime/resource_table.h"
+
+#include <memory>
+
+namespace velmora::plugins {
+
+// "plugin:resources|close" {"rid": n}: takes a resource out of the application's table; a menu or
+// tray icon goes from the desktop once nothing else holds it.
+class ResourcesPlugin final : public runtime::Plugin {
+public:
+    explicit ResourcesPlugin(std::shared_ptr<runtime::ResourceTable> resources)
+        : m_resources(std::move(resources)) {}
+
+    std::string_view name() const override { return "resources"; }
+    Result<void> initialize(runtime::AppContext& context) override;
+    bool handle(runtime::Invocation& call) override;
+
+private:
+    std::shared_ptr<runtime::ResourceTable> m_resources;
+    runtime::DesktopServices* m_desktop = nullptr;
+};
+
+} // namespace velmora::plugins
