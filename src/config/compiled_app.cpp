@@ -3,19 +3,9 @@
 #include "config/default_window_icon.h"
 #include "config/fatal.h"
 #include "config/permission/permission_catalogue.h"
-#include "embedded/autostart_api.js.h"
-#include "embedded/core_api.js.h"
-#include "embedded/notification_api.js.h"
+#include "config/script_api_texts.h"
 
 namespace velmora::config {
-namespace {
-
-// Every page's start-up scripts end with these, in this order.
-std::vector<std::string_view> script_api_texts() {
-    return {embedded::core_api_js, embedded::autostart_api_js, embedded::notification_api_js};
-}
-
-} // namespace
 
 CompiledApp build_compiled_app(std::unique_ptr<AssetTable> assets) {
     auto description = make_app_description();
