@@ -110,6 +110,19 @@ async function checks() {
   seen.version = await outcome(api.app.getVersion());
   // The allowed table lacks it, so a page of local origin is refused too.
   seen.setTitle = await outcome(api.window.getCurrentWindow().setTitle('x'));
+
+  const current = api.window.getCurrentWindow();
+  seen.visible = await outcome(current.isVisible());
+  seen.innerSize = await outcome(current.innerSize());
+  seen.scaleFactor = await outcome(current.scaleFactor());
+  seen.join = await outcome(api.path.join('a', 'b'));
+  seen.basename = await outcome(api.path.basename('a/b.txt'));
+  try {
+    const image = await api.image.Image.new(new Uint8Array(8), 2, 1);
+    seen.image = { size: await outcome(image.size()), close: await outcome(image.close()) };
+  } catch (reason) {
+    seen.image = { made: { error: String(reason) } };
+  }
 }
 """
 
@@ -172,12 +185,37 @@ class LocalPageApi(unittest.TestCase):
         self.assertEqual(self.seen["setTitle"],
                          {"error": "Command plugin:window|set_title not allowed by ACL"})
 
+    # The gate admits the commands below. Until a core plugin answers them, its answer is
+    # "Command … not found", and the test is skipped, so that the plugin's arrival makes it run.
+    def skip_unless_answered(self, *outcomes):
+        for outcome in outcomes:
+            error = outcome.get("error", "")
+            if error.startswith("Command ") and error.endswith(" not found"):
+                self.skipTest(f"no core plugin answers it in this build: {error}")
+
     def test_the_app_member_answers_the_name_and_the_version(self):
-        # The gate admits both; until the app plugin is registered its answer is "not found".
-        if self.seen["name"] == {"error": "Command name not found"}:
-            self.skipTest("the app plugin is not registered in this build")
+        self.skip_unless_answered(self.seen["name"], self.seen["version"])
         self.assertEqual(self.seen["name"], {"value": PRODUCT_NAME})
         self.assertEqual(self.seen["version"], {"value": VERSION})
+
+    def test_the_current_window_answers_visible_and_its_inner_size(self):
+        seen = self.seen
+        self.skip_unless_answered(seen["visible"], seen["innerSize"], seen["scaleFactor"])
+        self.assertEqual(seen["visible"], {"value": True})
+        scale = seen["scaleFactor"]["value"]
+        self.assertEqual(seen["innerSize"], {"value": {
+            "type": "Physical", "width": round(1280 * scale), "height": round(860 * scale)}})
+
+    def test_path_joins_and_takes_base_names_as_the_platform_does(self):
+        self.skip_unless_answered(self.seen["join"], self.seen["basename"])
+        self.assertEqual(self.seen["join"], {"value": "a/b"})
+        self.assertEqual(self.seen["basename"], {"value": "b.txt"})
+
+    def test_an_image_from_rgba_bytes_reports_its_size_and_is_closed(self):
+        image = self.seen["image"]
+        self.skip_unless_answered(*image.values())
+        self.assertEqual(image, {"size": {"value": {"width": 2, "height": 1}},
+                                 "close": {"value": None}})
 
 
 class RemotePageApi(unittest.TestCase):
