@@ -275,7 +275,7 @@ const OPERATIONS = [
   ["t.setTooltip('tip')", 'plugin:tray|set_tooltip', { rid: 20, tooltip: 'tip' }],
   ["t.setTitle('T')", 'plugin:tray|set_title', { rid: 20, title: 'T' }],
   ['t.setVisible(false)', 'plugin:tray|set_visible', { rid: 20, visible: false }],
-  ["t.setTempDirPath('/tmp/x')", 'plugin:tray|set_temp_dir_path', { rid: 20, path: '/tmp/x' }],
+  ["t.setTempDirPath('icons')", 'plugin:tray|set_temp_dir_path', { rid: 20, path: 'icons' }],
   ['t.setIconAsTemplate(true)', 'plugin:tray|set_icon_as_template',
     { rid: 20, asTemplate: true }],
   ["t.setIconWithAsTemplate('icons/32x32.png', true)", 'plugin:tray|set_icon_with_as_template',
