@@ -3,20 +3,17 @@
 #include "config/default_window_icon.h"
 #include "config/fatal.h"
 #include "config/permission/permission_catalogue.h"
-#include "embedded/autostart_api.js.h"
-#include "embedded/core_api.js.h"
-#include "embedded/notification_api.js.h"
+#include "config/script_api_texts.h"
 
 namespace velmora::config {
 namespace {
 
-// Every page's start-up scripts end with these, in this order, while the switch is on.
-std::optional<std::vector<std::string_view>> script_api_texts(AppDescription const& description) {
+// Pages receive the script API texts only while the description's switch is on.
+std::optional<std::vector<std::string_view>> page_script_api_texts(AppDescription const& description) {
     if (!description.global_script_api) {
         return std::nullopt;
     }
-    return std::vector<std::string_view>{embedded::core_api_js, embedded::autostart_api_js,
-                                         embedded::notification_api_js};
+    return script_api_texts();
 }
 
 } // namespace
@@ -26,7 +23,7 @@ CompiledApp build_compiled_app(std::unique_ptr<AssetTable> assets) {
 }
 
 CompiledApp build_compiled_app(AppDescription description, std::unique_ptr<AssetTable> assets) {
-    auto script_api = script_api_texts(description);
+    auto script_api = page_script_api_texts(description);
     auto default_window_icon = load_default_window_icon();
     auto package = make_package_details(description.product_name);
     auto catalogue = build_permission_catalogue();

@@ -28,6 +28,9 @@ from urllib.parse import urlsplit
 import xlib
 
 SHELL = os.environ.get("VELMORA_SHELL", "")
+# The variant whose window "main" opens the local page "/checks.html", which loads "/checks.js"
+# from the loopback server (the origin of WORKBENCH_URL).
+LOCAL_PAGE_SHELL = os.environ.get("VELMORA_LOCAL_PAGE_SHELL", "")
 WORKBENCH_URL = os.environ.get("VELMORA_WORKBENCH_URL", "http://127.0.0.1:47811/app")
 ARTIFACTS = os.environ.get("VELMORA_E2E_ARTIFACTS") or os.path.join(tempfile.gettempdir(),
                                                                      "velmora-e2e-artifacts")
@@ -71,6 +74,8 @@ document.addEventListener('input', () => report('input'));
 </html>
 """
 
+
+CONTENT_TYPES = {".js": "text/javascript; charset=utf-8"}
 
 _libc = ctypes.CDLL(None, use_errno=True)
 PR_SET_PDEATHSIG = 1
@@ -136,13 +141,15 @@ class WorkbenchServer:
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
-                page = server.pages.get(self.path.split("?")[0])
+                path = self.path.split("?")[0]
+                page = server.pages.get(path)
                 if page is None:
                     self.send_error(404)
                     return
                 body = page.encode()
                 self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Type", CONTENT_TYPES.get(os.path.splitext(path)[1],
+                                                                   "text/html; charset=utf-8"))
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
                 self.wfile.write(body)
@@ -452,14 +459,21 @@ class Rig:
         self._servers.append(server)
         return server
 
-    def start_shell(self, args=(), **env):
-        if not SHELL:
+    def start_shell(self, args=(), executable=None, **env):
+        executable = executable or SHELL
+        if not executable:
             raise AssertionError("VELMORA_SHELL names no executable")
         stem = os.path.join(self.root, f"shell-{len(self._processes)}")
         with open(stem + ".err", "wb") as stderr, open(stem + ".out", "wb") as stdout:
-            popen = self._start([SHELL, *args], env=self.environment(**env), stdout=stdout,
+            popen = self._start([executable, *args], env=self.environment(**env), stdout=stdout,
                                 stderr=stderr)
         return ShellProcess(popen, stem + ".err", stem + ".out")
+
+    def start_local_page_shell(self, **env):
+        """The variant whose window "main" shows a page of local origin (see LOCAL_PAGE_SHELL)."""
+        if not LOCAL_PAGE_SHELL:
+            raise AssertionError("VELMORA_LOCAL_PAGE_SHELL names no executable")
+        return self.start_shell(executable=LOCAL_PAGE_SHELL, **env)
 
     # -- what is on the screen -------------------------------------------------------------
 

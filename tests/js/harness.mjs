@@ -138,6 +138,14 @@ export function createPage({ fetch = () => Promise.resolve(answer()), randomIds 
     }
     return page;
   };
+  // Runs them and then the global script API texts, as the shell appends them.
+  page.loadApi = (osName = 'linux') => {
+    page.load(osName);
+    for (const text of printedScripts(osName).api) {
+      page.run(text);
+    }
+    return page;
+  };
   // Registers a plain callback under a fixed id and returns what it receives.
   page.receive = (id) => {
     const received = [];

@@ -9,13 +9,17 @@
 //               {"k":[1,2]}, close; then raw bytes 0 127 255 on callback channel 202;
 //   "stored"    the channel data parked by those sends, by data number;
 //   "answers"   posted-message answers to callback 301: {"script", "json"} for a small and for a
-//               large object holding quotes, backslashes and escapes.
+//               large object holding quotes, backslashes and escapes;
+//   "api"       the three global script API texts, in their order;
+//   "manifests" every manifest's commands, by manifest key.
 
 #include "bridge/answers.h"
 #include "bridge/bridge_script.h"
 #include "bridge/event_bus.h"
 #include "bridge/page_channel.h"
 #include "bridge/startup_scripts.h"
+#include "config/permission/manifest_sources.h"
+#include "config/script_api_texts.h"
 #include "support/fake_page_scripts.h"
 
 #include <cstdio>
@@ -86,6 +90,26 @@ json answer_scripts() {
     return answers;
 }
 
+json api_texts() {
+    json texts = json::array();
+    for (auto text : config::script_api_texts()) {
+        texts.push_back(std::string(text));
+    }
+    return texts;
+}
+
+json manifest_commands() {
+    json manifests = json::object();
+    for (auto const& manifest : config::manifest_sources()) {
+        json commands = json::array();
+        for (auto command : manifest.commands) {
+            commands.push_back(std::string(command));
+        }
+        manifests[std::string(manifest.key)] = commands;
+    }
+    return manifests;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +123,8 @@ int main(int argc, char** argv) {
                      {"channel", channel_scripts(store)}};
     document["stored"] = stored_bodies(store);
     document["answers"] = answer_scripts();
+    document["api"] = api_texts();
+    document["manifests"] = manifest_commands();
     std::cout << document.dump() << '\n';
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "config/compiled_app.h"
+#include "config/script_api_texts.h"
 
 #include "bridge/bridge_host.h"
+#include "embedded/api_global.js.h"
+#include "embedded/api_names.js.h"
 #include "embedded/autostart_api.js.h"
-#include "embedded/core_api.js.h"
 #include "embedded/notification_api.js.h"
 #include "plugins/core/core_plugins.h"
 #include "support/app_fixture.h"
@@ -40,11 +42,11 @@ TEST(CompiledApp, CarriesTheThreeScriptApiTextsInOrder) {
     ASSERT_TRUE(app.script_api_texts.has_value());
     auto const& texts = *app.script_api_texts;
     ASSERT_EQ(texts.size(), 3u);
-    // Compared by address: the texts are the embedded constants themselves, not copies.
-    EXPECT_EQ(texts[0].data(), embedded::core_api_js.data());
+    // Compared by address: the texts live as long as the process, and the app holds no copies.
+    EXPECT_EQ(texts[0].data(), core_script_api_text().data());
     EXPECT_EQ(texts[1].data(), embedded::autostart_api_js.data());
     EXPECT_EQ(texts[2].data(), embedded::notification_api_js.data());
-    EXPECT_EQ(texts[0].size(), embedded::core_api_js.size());
+    EXPECT_EQ(texts[0].size(), core_script_api_text().size());
     EXPECT_EQ(texts[1].size(), embedded::autostart_api_js.size());
     EXPECT_EQ(texts[2].size(), embedded::notification_api_js.size());
 }
@@ -84,13 +86,26 @@ TEST(CompiledApp, PagesReceiveTheScriptApiTextsOnlyWhileTheSwitchIsOn) {
         auto const scripts = main_page_scripts(std::move(description));
         ASSERT_FALSE(scripts.empty());
         for (auto const text :
-             {embedded::core_api_js, embedded::autostart_api_js, embedded::notification_api_js}) {
+             {core_script_api_text(), embedded::autostart_api_js, embedded::notification_api_js}) {
             EXPECT_EQ(std::ranges::count(scripts, text), on ? 1 : 0);
         }
         if (on) {
             EXPECT_EQ(scripts.back(), embedded::notification_api_js);
         }
     }
+}
+
+TEST(CompiledApp, CoreScriptApiIsItsModulesJoinedInOneCalledFunction) {
+    std::string_view const text = core_script_api_text();
+    EXPECT_TRUE(text.starts_with(";(function () {\n"));
+    EXPECT_TRUE(text.ends_with("})();\n"));
+    // The names come first and the global object last, so every module sees what it uses.
+    std::size_t const names = text.find(embedded::api_names_js);
+    std::size_t const global = text.find(embedded::api_global_js);
+    ASSERT_NE(names, std::string_view::npos);
+    ASSERT_NE(global, std::string_view::npos);
+    EXPECT_LT(names, global);
+    EXPECT_EQ(text.rfind("})();\n"), global + embedded::api_global_js.size());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "config/names.h"
-#include "embedded/core_api.js.h"
+#include "config/script_api_texts.h"
 #include "embedded/notification_api.js.h"
 #include "plugins/notification/notification_plugin.h"
 
@@ -136,7 +136,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        ASSERT_EQ(m_js.run(embedded::core_api_js), "undefined");
+        ASSERT_EQ(m_js.run(config::core_script_api_text()), "undefined");
         ASSERT_EQ(m_js.run(std::string("typeof window.") + names::GLOBAL_API + ".core.invoke"),
                   "\"function\"");
     }

@@ -1,5 +1,6 @@
-// velmora-asset-gen OUTPUT.cpp: compresses the embedded local page and writes the asset table's
-// static data as C++ source. Any failure fails the build.
+// velmora-asset-gen OUTPUT.cpp [PATH=FILE...]: compresses the embedded local page, and the pages
+// given as arguments after it, and writes the asset table's static data as C++ source. Any
+// failure fails the build. Only test variants of the shell are given extra pages.
 
 #include "hash_builder.h"
 #include "source_writer.h"
@@ -7,10 +8,10 @@
 
 #include <brotli/encode.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +26,9 @@ constexpr std::string_view INDEX_PAGE =
     "<!doctype html><meta charset=\"utf-8\"><title>Velmora 坐席工作台</title>\n";
 
 struct Page {
-    std::string_view path;
-    std::string_view content;
+    std::string path;
+    std::string content;
 };
-
-constexpr std::array PAGES{Page{"/index.html", INDEX_PAGE}};
 
 // The best quality keeps a page this small in one final meta-block.
 Result<std::vector<std::uint8_t>> compress(std::string_view content) {
@@ -75,10 +74,26 @@ Result<void> write_file(std::filesystem::path const& output, std::string const& 
     return {};
 }
 
-Result<void> generate(std::filesystem::path const& output) {
+// "PATH=FILE": the file's contents stored under PATH.
+Result<Page> read_page(std::string_view argument) {
+    std::size_t const equals = argument.find('=');
+    if (equals == std::string_view::npos || !argument.starts_with('/')) {
+        return make_error("expected PATH=FILE with PATH beginning with '/': " +
+                          std::string(argument));
+    }
+    std::string const file(argument.substr(equals + 1));
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        return make_error("cannot read " + file);
+    }
+    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    return Page{std::string(argument.substr(0, equals)), std::move(content)};
+}
+
+Result<void> generate(std::filesystem::path const& output, std::vector<Page> const& pages) {
     std::vector<StoredAsset> assets;
     std::vector<std::string_view> paths;
-    for (Page const& page : PAGES) {
+    for (Page const& page : pages) {
         auto asset = store(page);
         if (!asset) {
             return std::unexpected(asset.error());
@@ -96,11 +111,20 @@ Result<void> generate(std::filesystem::path const& output) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: velmora-asset-gen OUTPUT.cpp\n", stderr);
+    if (argc < 2) {
+        std::fputs("usage: velmora-asset-gen OUTPUT.cpp [PATH=FILE...]\n", stderr);
         return 2;
     }
-    if (auto const generated = generate(argv[1]); !generated) {
+    std::vector<Page> pages{{"/index.html", std::string(INDEX_PAGE)}};
+    for (int i = 2; i < argc; ++i) {
+        auto page = read_page(argv[i]);
+        if (!page) {
+            std::fprintf(stderr, "velmora-asset-gen: %s\n", page.error().message.c_str());
+            return 1;
+        }
+        pages.push_back(std::move(*page));
+    }
+    if (auto const generated = generate(argv[1], pages); !generated) {
         std::fprintf(stderr, "velmora-asset-gen: %s\n", generated.error().message.c_str());
         return 1;
     }

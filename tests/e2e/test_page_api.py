@@ -1,0 +1,240 @@
+"""The global script API end to end. A page of local origin in window "main" (the local-page
+variant of the shell) finds the API's members in place and frozen, replaces the bridge with the
+mocks member, and reaches the core plugins through the permission gate. The remote workbench page
+(the usual end-to-end variant) is refused every core operation by the gate.
+"""
+
+import json
+import unittest
+from urllib.parse import urlsplit
+
+from rig import WORKBENCH_URL, Rig
+
+PRODUCT_NAME = "Velmora坐席工作台"
+VERSION = "0.1.0"
+
+# [expression run in the page, the command it sends]
+OPERATIONS = [
+    ["velmora.app.getName()", "plugin:app|name"],
+    ["velmora.app.getVersion()", "plugin:app|version"],
+    ["velmora.app.getToolkitVersion()", "plugin:app|toolkit_version"],
+    ["velmora.window.getCurrentWindow().isVisible()", "plugin:window|is_visible"],
+    ["velmora.window.getCurrentWindow().innerSize()", "plugin:window|inner_size"],
+    ["velmora.window.getCurrentWindow().show()", "plugin:window|show"],
+    ["velmora.window.getCurrentWindow().setTitle('x')", "plugin:window|set_title"],
+    ["velmora.window.getAllWindows()", "plugin:window|get_all_windows"],
+    ["velmora.window.cursorPosition()", "plugin:window|cursor_position"],
+    ["velmora.webview.getCurrentWebview().size()", "plugin:webview|webview_size"],
+    ["velmora.webview.getAllWebviews()", "plugin:webview|get_all_webviews"],
+    ["velmora.webviewWindow.getCurrentWebviewWindow().setZoom(2)",
+     "plugin:webview|set_webview_zoom"],
+    ["velmora.event.listen('order', () => {})", "plugin:event|listen"],
+    ["velmora.event.emit('order', 1)", "plugin:event|emit"],
+    ["velmora.event.emitTo('main', 'order', 1)", "plugin:event|emit_to"],
+    ["velmora.path.join('a', 'b')", "plugin:path|join"],
+    ["velmora.path.basename('a/b.txt')", "plugin:path|basename"],
+    ["velmora.path.appDataDir()", "plugin:path|resolve_directory"],
+    ["velmora.image.Image.new(new Uint8Array(4), 1, 1)", "plugin:image|new"],
+    ["new velmora.image.Image(1).size()", "plugin:image|size"],
+    ["new velmora.image.Image(1).close()", "plugin:resources|close"],
+    ["velmora.menu.Menu.new({})", "plugin:menu|new"],
+    ["new velmora.menu.Menu(1, 'm', 'Menu').popup()", "plugin:menu|popup"],
+    ["velmora.tray.TrayIcon.new({ id: 't' })", "plugin:tray|new"],
+    ["velmora.tray.TrayIcon.getById('t')", "plugin:tray|get_by_id"],
+]
+
+# Shared by both pages: runs checks(outcome) and reports what it saw as the event "checks".
+PAGE_SCRIPT = """
+const reportTo = new URL(document.currentScript ? (document.currentScript.src || location.href)
+                                                : location.href).origin + '/report';
+function report(seen) {
+  // A simple request, so that a page of another origin needs no preflight.
+  return fetch(reportTo, { method: 'POST', mode: 'no-cors',
+                           body: JSON.stringify({ event: 'checks', ...seen }) });
+}
+async function outcome(promise) {
+  try {
+    const value = await promise;
+    return { value: value === undefined ? null : JSON.parse(JSON.stringify(value)) };
+  } catch (reason) {
+    return { error: String(reason) };
+  }
+}
+async function run(operations) {
+  const outcomes = [];
+  for (const [expression] of operations) {
+    outcomes.push(await outcome(new Function(`return (${expression});`)()));
+  }
+  return outcomes;
+}
+const seen = {};
+checks().then(() => report(seen), (error) => {
+  seen.failed = String((error && error.stack) || error);
+  report(seen);
+});
+"""
+
+LOCAL_CHECKS = """
+async function checks() {
+  const api = window.velmora;
+  seen.href = location.href;
+  seen.members = Object.keys(api);
+  seen.descriptors = Object.fromEntries(seen.members.map((name) => {
+    const descriptor = Object.getOwnPropertyDescriptor(api, name);
+    return [name, { writable: descriptor.writable, configurable: descriptor.configurable,
+                    frozen: Object.isFrozen(api[name]) }];
+  }));
+  seen.replacing = (() => {
+    'use strict';
+    try {
+      api.window = {};
+      return 'replaced';
+    } catch (error) {
+      return error.name;
+    }
+  })();
+  seen.prototypeFrozen = Object.isFrozen(api.window.Window.prototype);
+
+  api.mocks.mockIPC((cmd, args) => ({ mocked: cmd, args }));
+  api.mocks.mockWindows('first', 'second');
+  seen.mocked = {
+    name: await outcome(api.app.getName()),
+    show: await outcome(api.window.getCurrentWindow().show()),
+    windows: (await api.window.getAllWindows()).map((window) => window.label),
+    current: api.window.getCurrentWindow().label,
+  };
+  api.mocks.clearMocks();
+  seen.currentAfterClear = api.window.getCurrentWindow().label;
+
+  seen.name = await outcome(api.app.getName());
+  seen.version = await outcome(api.app.getVersion());
+  // The allowed table lacks it, so a page of local origin is refused too.
+  seen.setTitle = await outcome(api.window.getCurrentWindow().setTitle('x'));
+
+  const current = api.window.getCurrentWindow();
+  seen.visible = await outcome(current.isVisible());
+  seen.innerSize = await outcome(current.innerSize());
+  seen.scaleFactor = await outcome(current.scaleFactor());
+  seen.join = await outcome(api.path.join('a', 'b'));
+  seen.basename = await outcome(api.path.basename('a/b.txt'));
+  try {
+    const image = await api.image.Image.new(new Uint8Array(8), 2, 1);
+    seen.image = { size: await outcome(image.size()), close: await outcome(image.close()) };
+  } catch (reason) {
+    seen.image = { made: { error: String(reason) } };
+  }
+}
+"""
+
+REMOTE_CHECKS = """
+async function checks() {
+  seen.outcomes = await run(OPERATIONS);
+}
+"""
+
+
+def page_with(script):
+    return ("<!doctype html><html><head><meta charset=\"utf-8\"><title>API checks</title>"
+            f"<script>{script}</script></head><body></body></html>")
+
+
+class LocalPageApi(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.rig = Rig("page-api-local")
+        try:
+            cls.rig.start_desktop()
+            server = cls.rig.serve(pages={"/checks.js": LOCAL_CHECKS + PAGE_SCRIPT})
+            cls.shell = cls.rig.start_local_page_shell()
+            cls.seen = server.wait_for_report("checks", timeout=60)
+        except BaseException:
+            cls.rig.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.rig.close()
+
+    def test_the_page_is_local_and_its_checks_ran(self):
+        self.assertEqual(self.seen["href"], "velmora://localhost/checks.html")
+        self.assertNotIn("failed", self.seen)
+
+    def test_the_members_exist_and_cannot_be_replaced(self):
+        self.assertEqual(self.seen["members"], [
+            "app", "core", "dpi", "event", "image", "menu", "mocks", "path", "tray", "webview",
+            "webviewWindow", "window", "autostart", "notification"])
+        for name, descriptor in self.seen["descriptors"].items():
+            self.assertFalse(descriptor["writable"], name)
+            self.assertFalse(descriptor["configurable"], name)
+        core = {name: d for name, d in self.seen["descriptors"].items()
+                if name not in ("autostart", "notification")}
+        self.assertTrue(all(d["frozen"] for d in core.values()), core)
+        self.assertEqual(self.seen["replacing"], "TypeError")
+        self.assertTrue(self.seen["prototypeFrozen"])
+
+    def test_mocks_replace_the_bridge_until_cleared(self):
+        self.assertEqual(self.seen["mocked"], {
+            "name": {"value": {"mocked": "plugin:app|name", "args": {}}},
+            "show": {"value": None},
+            "windows": ["first", "second"],
+            "current": "first",
+        })
+        self.assertEqual(self.seen["currentAfterClear"], "main")
+
+    def test_the_gate_refuses_what_the_allowed_table_lacks(self):
+        self.assertEqual(self.seen["setTitle"],
+                         {"error": "Command plugin:window|set_title not allowed by ACL"})
+
+    # The gate admits the commands below. Until a core plugin answers them, its answer is
+    # "Command … not found", and the test is skipped, so that the plugin's arrival makes it run.
+    def skip_unless_answered(self, *outcomes):
+        for outcome in outcomes:
+            error = outcome.get("error", "")
+            if error.startswith("Command ") and error.endswith(" not found"):
+                self.skipTest(f"no core plugin answers it in this build: {error}")
+
+    def test_the_app_member_answers_the_name_and_the_version(self):
+        self.skip_unless_answered(self.seen["name"], self.seen["version"])
+        self.assertEqual(self.seen["name"], {"value": PRODUCT_NAME})
+        self.assertEqual(self.seen["version"], {"value": VERSION})
+
+    def test_the_current_window_answers_visible_and_its_inner_size(self):
+        seen = self.seen
+        self.skip_unless_answered(seen["visible"], seen["innerSize"], seen["scaleFactor"])
+        self.assertEqual(seen["visible"], {"value": True})
+        scale = seen["scaleFactor"]["value"]
+        self.assertEqual(seen["innerSize"], {"value": {
+            "type": "Physical", "width": round(1280 * scale), "height": round(860 * scale)}})
+
+    def test_path_joins_and_takes_base_names_as_the_platform_does(self):
+        self.skip_unless_answered(self.seen["join"], self.seen["basename"])
+        self.assertEqual(self.seen["join"], {"value": "a/b"})
+        self.assertEqual(self.seen["basename"], {"value": "b.txt"})
+
+    def test_an_image_from_rgba_bytes_reports_its_size_and_is_closed(self):
+        image = self.seen["image"]
+        self.skip_unless_answered(*image.values())
+        self.assertEqual(image, {"size": {"value": {"width": 2, "height": 1}},
+                                 "close": {"value": None}})
+
+
+class RemotePageApi(unittest.TestCase):
+    def test_every_core_operation_is_refused_by_the_gate(self):
+        with Rig("page-api-remote") as rig:
+            rig.start_desktop()
+            script = f"const OPERATIONS = {json.dumps(OPERATIONS)};" + REMOTE_CHECKS + PAGE_SCRIPT
+            server = rig.serve(pages={urlsplit(WORKBENCH_URL).path: page_with(script)})
+            shell = rig.start_shell()
+            seen = server.wait_for_report("checks", timeout=60)
+
+            self.assertNotIn("failed", seen)
+            refusals = [{"error": f"Command {command} not allowed by ACL"}
+                        for _, command in OPERATIONS]
+            for (expression, _), got, expected in zip(OPERATIONS, seen["outcomes"], refusals):
+                self.assertEqual(got, expected, expression)
+            self.assertEqual(len(seen["outcomes"]), len(OPERATIONS))
+            self.assertTrue(shell.alive())
+
+
+if __name__ == "__main__":
+    unittest.main()
