@@ -1,9 +1,11 @@
 """The script bridge as the remote workbench page meets it: refusals on both transports, the
 channel-fetch command, a wrong invoke key, the request protocol's own answers, the fall-back to
-posted messages, the invoke key kept out of reach, the local-asset protocol seen from a remote
-page, and a close that still hides the window when the page may not listen for it.
+posted messages, the invoke key kept out of reach of a page's replacements, getters and
+prototype hooks, a posted message nested far too deep, frames that get no bridge, the
+local-asset protocol seen from a remote page, and a close that still hides the window when the
+page may not listen for it.
 
-One shell start serves three pages in turn; each page reports what it saw, then moves on."""
+One shell start serves five pages in turn; each page reports what it saw, then moves on."""
 
 import json
 import time
