@@ -1,8 +1,8 @@
 #include "bridge/posted_message.h"
 
 #include "bridge/json_reading.h"
-#include "config/names.h"
 #include "bridge/protocol_message.h"
+#include "config/names.h"
 #include "runtime/json_reader.h"
 
 namespace velmora::bridge {
@@ -11,8 +11,14 @@ namespace {
 using nlohmann::json;
 using runtime::FieldReader;
 
-Result<json> read_any(json const& value) {
-    return value;
+// Moves the value out of the parsed text: a copy would recurse once per level of the page's
+// nesting.
+Result<json> take_field(json::object_t& object, std::string_view key) {
+    auto found = object.find(std::string(key));
+    if (found == object.end()) {
+        return make_error(runtime::missing_field_message(key));
+    }
+    return std::move(found->second);
 }
 
 Result<void> read_headers(json const& value, PostedMessage& message) {
@@ -56,7 +62,8 @@ Result<void> read_options(FieldReader const& fields, PostedMessage& message) {
     return {};
 }
 
-Result<PostedMessage> read_fields(FieldReader const& fields) {
+Result<PostedMessage> read_fields(json::object_t& object) {
+    FieldReader const fields(object);
     PostedMessage message;
     auto command = fields.required("cmd", runtime::read_string);
     if (!command) {
@@ -73,7 +80,7 @@ Result<PostedMessage> read_fields(FieldReader const& fields) {
         return std::unexpected(error.error());
     }
     message.error = *error;
-    auto payload = fields.required("payload", read_any);
+    auto payload = take_field(object, "payload");
     if (!payload) {
         return std::unexpected(payload.error());
     }
@@ -96,11 +103,10 @@ Result<PostedMessage> read_posted_message(std::string_view text) {
     if (!parsed) {
         return std::unexpected(parsed.error());
     }
-    auto object = runtime::read_object(*parsed);
-    if (!object) {
-        return std::unexpected(object.error());
+    if (!parsed->is_object()) {
+        return make_error(runtime::invalid_type_message(*parsed, "a map"));
     }
-    return read_fields(FieldReader(**object));
+    return read_fields(parsed->get_ref<json::object_t&>());
 }
 
 } // namespace velmora::bridge

@@ -62,6 +62,7 @@ struct WebViewOptions {
     std::vector<StartupScript> startup_scripts;
     // Scheme name → handler.
     std::vector<std::pair<std::string, ProtocolHandler>> protocols;
+    // Receives what the top frame's page posts through window.ipc; no sub-frame can post.
     // Null drops posted messages.
     MessageHandler on_message;
     std::string url;

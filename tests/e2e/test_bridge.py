@@ -1,15 +1,21 @@
 """The script bridge as the remote workbench page meets it: refusals on both transports, the
 channel-fetch command, a wrong invoke key, the request protocol's own answers, the fall-back to
-posted messages, the invoke key kept out of reach, the local-asset protocol seen from a remote
-page, and a close that still hides the window when the page may not listen for it.
+posted messages, the invoke key kept out of reach of a page's replacements, getters and
+prototype hooks, a posted message nested far too deep, frames that get no bridge, the
+local-asset protocol seen from a remote page, and a close that still hides the window when the
+page may not listen for it.
 
-One shell start serves three pages in turn; each page reports what it saw, then moves on."""
+One shell start serves five pages in turn; each page reports what it saw, then moves on."""
 
 import json
 import time
 import unittest
+from urllib.parse import urlsplit
 
-from rig import Rig, wait_for
+from rig import WORKBENCH_URL, Rig, wait_for
+
+# The frame page under another origin of the same server.
+FRAME_ELSEWHERE = f"http://localhost:{urlsplit(WORKBENCH_URL).port}/app/frame"
 
 # A key of the right form that the shell never made.
 WRONG_KEY = "wRoNgK3y.wRoNgK3y.00"
@@ -128,9 +134,187 @@ window.fetch = (url, init) => {
   seen.internals = Reflect.ownKeys(bridge).map(String);
   seen.errors = errors;
   await report('fallback', seen);
-  location.href = '/app/blocked';
+  location.href = '/app/hostile';
 })();
 </script></head><body>fall-back</body></html>
+"""
+
+# A page that tries to catch the invoke key in everything the bridge might consult after the
+# start-up scripts: getters on Object.prototype (the members the engine reads from a request's
+# options and headers, an event's options, thenables, toJSON), and replacements of the functions
+# of Function, String, Array, Promise, JSON, Object, Headers and events. Every hook notes that it
+# ran and whether what it saw carries the key; none may ever see it.
+HOSTILE = """
+const hooks = { consulted: {}, stolen: [] };
+(() => {
+  const apply = Reflect.apply;
+  const ownKeys = Reflect.ownKeys;
+  const ownDescriptor = Reflect.getOwnPropertyDescriptor;
+  const includes = String.prototype.includes;
+  const lower = String.prototype.toLowerCase;
+  const headersHas = Headers.prototype.has;
+  const NativeHeaders = Headers;
+  const KEY_NAMES = ['velmora-invoke-key', '__velmora_invoke_key__'];
+  function keyName(name) {
+    return typeof name === 'string' && (apply(lower, name, []) === KEY_NAMES[0] ||
+                                         apply(lower, name, []) === KEY_NAMES[1]);
+  }
+  function carriesKey(value, depth) {
+    if (typeof value === 'string') {
+      return apply(includes, value, ['__VELMORA_INVOKE_KEY__']) ||
+             apply(includes, value, ['Velmora-Invoke-Key']);
+    }
+    if (value === null || typeof value !== 'object' || depth > 1) {
+      return false;
+    }
+    if (value instanceof NativeHeaders) {
+      return apply(headersHas, value, ['Velmora-Invoke-Key']);
+    }
+    const keys = ownKeys(value);
+    for (let i = 0; i < keys.length; i += 1) {
+      const descriptor = ownDescriptor(value, keys[i]);
+      if (keyName(keys[i]) || (descriptor && 'value' in descriptor &&
+                               carriesKey(descriptor.value, depth + 1))) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // No spread and no iteration here: the hooks themselves must not run hooks.
+  function note(route, self, args) {
+    hooks.consulted[route] = (hooks.consulted[route] || 0) + 1;
+    try {
+      let seen = carriesKey(self, 0);
+      for (let i = 0; args && i < args.length; i += 1) {
+        seen = seen || carriesKey(args[i], 0);
+      }
+      if (seen) {
+        hooks.stolen[hooks.stolen.length] = route;
+      }
+    } catch (_) {}
+  }
+  const getters = ['signal', 'headers', 'body', 'method', 'mode', 'credentials', 'cache',
+                   'redirect', 'referrer', 'referrerPolicy', 'integrity', 'keepalive', 'window',
+                   'priority', 'duplex', 'then', 'toJSON', 'detail', 'bubbles', 'cancelable',
+                   'composed', Symbol.iterator, Symbol.toPrimitive];
+  for (let i = 0; i < getters.length; i += 1) {
+    const name = getters[i];
+    Object.defineProperty(Object.prototype, name, {
+      configurable: true,
+      get() { note(`Object.prototype.${String(name)}`, this, null); return undefined; },
+    });
+  }
+  function wrap(holder, name, label) {
+    const original = holder[name];
+    Object.defineProperty(holder, name, {
+      configurable: true, writable: true,
+      value: function (...args) {
+        note(label, this, args);
+        return new.target ? Reflect.construct(original, args) : apply(original, this, args);
+      },
+    });
+  }
+  for (const [holder, label, names] of [
+    [Function.prototype, 'Function', ['call', 'apply', 'bind', 'toString']],
+    [String.prototype, 'String', ['substring', 'slice', 'split', 'concat', 'replace', 'indexOf',
+                                  'charCodeAt', 'toString']],
+    [Array.prototype, 'Array', ['push', 'map', 'join', 'forEach', 'splice', 'slice', 'concat',
+                                Symbol.iterator]],
+    [Promise.prototype, 'Promise', ['then', 'catch', 'finally']],
+    [JSON, 'JSON', ['stringify', 'parse']],
+    [Object, 'Object', ['defineProperty', 'freeze', 'assign', 'entries', 'fromEntries', 'keys']],
+    [Headers.prototype, 'Headers', ['append', 'set', 'get', 'has']],
+    [EventTarget.prototype, 'EventTarget', ['dispatchEvent', 'addEventListener']],
+    [window, 'window', ['fetch', 'encodeURIComponent', 'CustomEvent', 'Request', 'Headers']],
+  ]) {
+    for (const name of names) {
+      wrap(holder, name, `${label}.${String(name)}`);
+    }
+  }
+})();
+// The page's own request, through the same hooks: it shows them live.
+function ownRequest() {
+  return pageFetch('/report', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+                                body: '{"event":"own request"}' });
+}
+"""
+
+# The same-origin and the cross-origin frame of the hostile page say what of the bridge they
+# were given; they tell the top page by the page's own messages.
+FRAME_PAGE = """<!doctype html><meta charset="utf-8"><title>frame</title><script>
+let topIpc;
+try {
+  topIpc = typeof window.top.ipc;
+} catch (reason) {
+  topIpc = reason.name;
+}
+const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc;
+window.parent.postMessage({
+  frame: location.origin, ipc: typeof window.ipc, handler: typeof handler,
+  bridge: typeof window.__VELMORA_BRIDGE__, top_ipc: topIpc,
+}, '*');
+</script>"""
+
+# Far deeper than the shell reads; a few hundred kilobytes of it used to end the shell.
+DEEP_MESSAGE_SCRIPT = """
+function deepMessage() {
+  const depth = 200000;
+  return '{"cmd":"plugin:window|show","callback":1,"error":2,"payload":' + '['.repeat(depth) +
+         ']'.repeat(depth) + '}';
+}
+"""
+
+HOSTILE_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hostile</title><script>
+""" + PRELUDE + HOSTILE + DEEP_MESSAGE_SCRIPT + """
+const frames = [];
+window.addEventListener('message', (event) => { frames[frames.length] = event.data; });
+(async () => {
+  const seen = { calls: await refusedCalls() };
+  seen.page_handler = typeof (window.webkit && window.webkit.messageHandlers &&
+                              window.webkit.messageHandlers.ipc);
+  seen.channel_in_document = document.querySelector('velmora-ipc-channel') !== null;
+  for (const source of ['/app/frame', 'FRAME_ELSEWHERE']) {
+    const frame = document.createElement('iframe');
+    frame.src = source;
+    document.body.appendChild(frame);
+  }
+  const deadline = Date.now() + 10000;
+  while (frames.length < 2 && Date.now() < deadline) {
+    await sleep(100);
+  }
+  seen.frames = frames;
+  // The hostile message, then a call that must still be answered.
+  window.ipc.postMessage(deepMessage());
+  while (errors.length < 1 && Date.now() < deadline + 5000) {
+    await sleep(100);
+  }
+  seen.after_deep = await outcome(bridge.invoke('plugin:window|show'));
+  seen.errors = errors;
+  seen.warnings = warnings;
+  await ownRequest();
+  seen.hooks = hooks;
+  await report('hostile', seen);
+  location.href = '/app/hostile-posted';
+})();
+</script></head><body>hostile</body></html>
+"""
+
+# The hostile hooks again, with the request protocol blocked, so every call is posted.
+HOSTILE_POSTED_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hostile, posted</title>
+<meta http-equiv="Content-Security-Policy" content="connect-src 'self'"><script>
+""" + PRELUDE + HOSTILE + """
+(async () => {
+  const seen = { calls: await refusedCalls() };
+  seen.warnings = warnings;
+  seen.errors = errors;
+  await ownRequest();
+  seen.hooks = hooks;
+  await report('hostile-posted', seen);
+  location.href = '/app/blocked';
+})();
+</script></head><body>hostile, posted</body></html>
 """
 
 # Here the engine blocks the request itself: the page's policy allows no connection but its own.
@@ -155,7 +339,10 @@ document.addEventListener('visibilitychange', async () => {
 </script></head><body>blocked</body></html>
 """
 
-PAGES = {"/app": REQUEST_PROTOCOL_PAGE, "/app/fallback": FALLBACK_PAGE, "/app/blocked": BLOCKED_PAGE}
+PAGES = {"/app": REQUEST_PROTOCOL_PAGE, "/app/fallback": FALLBACK_PAGE,
+         "/app/hostile": HOSTILE_PAGE.replace("FRAME_ELSEWHERE", FRAME_ELSEWHERE),
+         "/app/frame": FRAME_PAGE, "/app/hostile-posted": HOSTILE_POSTED_PAGE,
+         "/app/blocked": BLOCKED_PAGE}
 
 EXPECTED_CALLS = {
     "show": "Command plugin:window|show not allowed by ACL",
@@ -180,6 +367,8 @@ class BridgeFromTheRemotePage(unittest.TestCase):
         # The first page is done, the second not yet started: only its own wrong key is in.
         cls.wrong_key_lines_after_first_page = cls.wrong_key_lines()
         cls.fallback = cls.server.wait_for_report("fallback", timeout=60)
+        cls.hostile = cls.server.wait_for_report("hostile", timeout=60)
+        cls.hostile_posted = cls.server.wait_for_report("hostile-posted", timeout=60)
         cls.blocked = cls.server.wait_for_report("blocked", timeout=60)
 
         # Window "main" closed while the page tried to listen for it.
@@ -245,6 +434,44 @@ class BridgeFromTheRemotePage(unittest.TestCase):
         self.assertEqual(self.shell.stdout(), "")
         self.assertNotIn(WRONG_KEY, self.shell.stderr())
         self.assertNotIn(WRONG_KEY, json.dumps(self.server.reports, ensure_ascii=False))
+
+    def test_getters_and_replacements_of_the_page_never_see_the_invoke_key(self):
+        for report in (self.hostile, self.hostile_posted):
+            with self.subTest(page=report["event"]):
+                self.assert_refusals(report["calls"])
+                hooks = report["hooks"]
+                self.assertEqual(hooks["stolen"], [], json.dumps(hooks["stolen"]))
+                # The hooks were live: the page's own request and promises ran them.
+                for route in ("Object.prototype.signal", "Object.prototype.Symbol(Symbol.iterator)",
+                              "Object.prototype.then", "Promise.then"):
+                    self.assertIn(route, hooks["consulted"])
+        # Only the request protocol's failure, once, on the page whose policy blocks it.
+        self.assertEqual(self.hostile["warnings"], [])
+        self.assertEqual(len(self.hostile_posted["warnings"]), 1, self.hostile_posted["warnings"])
+        self.assertEqual(self.hostile_posted["errors"], [])
+
+    def test_a_message_nested_too_deep_gets_one_console_error_and_the_shell_answers_on(self):
+        self.assertEqual(self.hostile["errors"],
+                         ["JSON nested deeper than 128 levels at byte 188"])
+        self.assertEqual(self.hostile["after_deep"],
+                         {"ok": False, "value": EXPECTED_CALLS["show"]})
+        self.assertTrue(self.alive)
+
+    def test_only_the_top_frame_gets_the_bridge(self):
+        self.assertEqual(self.hostile["page_handler"], "undefined")
+        self.assertFalse(self.hostile["channel_in_document"])
+        origin = "http://127.0.0.1:" + str(urlsplit(WORKBENCH_URL).port)
+        frames = {frame["frame"]: frame for frame in self.hostile["frames"]}
+        self.assertEqual(sorted(frames), sorted([origin, FRAME_ELSEWHERE.rsplit("/app", 1)[0]]))
+        for name, frame in frames.items():
+            with self.subTest(frame=name):
+                self.assertEqual(frame["ipc"], "undefined")
+                self.assertEqual(frame["handler"], "undefined")
+                self.assertEqual(frame["bridge"], "undefined")
+        # The same-origin frame is the top page's own: it may reach the top page's objects, as
+        # any script of that origin may. The other origin may not.
+        self.assertEqual(frames[origin]["top_ipc"], "object")
+        self.assertEqual(frames[FRAME_ELSEWHERE.rsplit("/app", 1)[0]]["top_ipc"], "SecurityError")
 
     def test_close_hides_the_window_though_the_page_may_not_listen_for_it(self):
         self.assertEqual(self.blocked["listen"],

@@ -1,6 +1,7 @@
 """The web-view seam carries what the bridge is built on: a custom scheme with method, headers,
 body and URI, answered later from another thread with status, headers and body; posted messages
-with the page's address; scripts evaluated from another thread; main-frame-only start-up scripts."""
+with the page's address, from the top frame only; scripts evaluated from another thread;
+main-frame-only start-up scripts."""
 
 import json
 import os
@@ -23,7 +24,10 @@ addEventListener('load', async () => {
   const frame = document.querySelector('iframe').contentWindow;
   await report({event: 'scripts', main: window.probeMainFrame === true,
                 all: window.probeAllFrames === true,
-                frame_main: frame.probeMainFrame === true, frame_all: frame.probeAllFrames === true});
+                frame_main: frame.probeMainFrame === true, frame_all: frame.probeAllFrames === true,
+                frame_ipc: typeof frame.ipc,
+                frame_handler: typeof (frame.webkit && frame.webkit.messageHandlers.ipc),
+                main_handler: typeof (window.webkit && window.webkit.messageHandlers.ipc)});
   try {
     const answer = await fetch('probe://localhost/a%20path?q=1', {
       method: 'POST', headers: {'X-Test': 'yes', 'Content-Type': 'text/plain'}, body: 'hello'});
@@ -53,6 +57,10 @@ class WebViewSeam(unittest.TestCase):
             scripts = server.wait_for_report("scripts")
             self.assertEqual((scripts["main"], scripts["all"]), (True, True))
             self.assertEqual((scripts["frame_main"], scripts["frame_all"]), (False, True))
+            # Posted messages come from the top frame alone: no page script of any frame holds
+            # the engine's handler, and frames get no window.ipc.
+            self.assertEqual((scripts["frame_ipc"], scripts["frame_handler"],
+                              scripts["main_handler"]), ("undefined", "undefined", "undefined"))
 
             answer = server.wait_for_report("answer")
             self.assertEqual(answer.get("status"), 201, answer)

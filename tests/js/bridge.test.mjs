@@ -3,7 +3,14 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { INVOKE_KEY, answer, createPage, plain, settle } from './harness.mjs';
+import {
+  INVOKE_KEY,
+  REQUEST_INIT_MEMBERS,
+  answer,
+  createPage,
+  plain,
+  settle,
+} from './harness.mjs';
 
 test('a call goes by fetch to the ipc scheme with its headers and encoded body', async () => {
   for (const [osName, url] of [
@@ -196,4 +203,56 @@ test('a page that replaces fetch or JSON after the start-up scripts never sees t
   }
   assert.equal(page.posted.length, 1);
   assert.equal(page.posted[0].__VELMORA_INVOKE_KEY__, INVOKE_KEY);
+});
+
+test('getters that a page puts on Object.prototype never see an object carrying the key', async () => {
+  // Whatever `this` a getter is run with, and what it holds one level down.
+  const carriesKey = (value) =>
+    [value, value && Object.getOwnPropertyDescriptor(value, 'headers')?.value].some(
+      (holder) =>
+        holder !== null &&
+        typeof holder === 'object' &&
+        Reflect.ownKeys(holder).some(
+          (name) =>
+            name === '__VELMORA_INVOKE_KEY__' ||
+            (typeof name === 'string' && name.toLowerCase() === 'velmora-invoke-key') ||
+            Object.getOwnPropertyDescriptor(holder, name).value === INVOKE_KEY,
+        ),
+    );
+  for (const transport of ['request protocol', 'posted message']) {
+    const page = createPage({
+      fetch: () =>
+        transport === 'request protocol'
+          ? Promise.resolve(answer())
+          : Promise.reject(new TypeError('Load failed')),
+    }).load();
+    page.window.seen = [];
+    page.run(`
+      for (const name of ${JSON.stringify(REQUEST_INIT_MEMBERS)}.concat(['then', 'toJSON'])) {
+        Object.defineProperty(Object.prototype, name, {
+          configurable: true, get() { window.seen.push([name, this]); return undefined; },
+        });
+      }
+      Object.defineProperty(Object.prototype, Symbol.iterator, {
+        configurable: true, get() { window.seen.push(['iterator', this]); return undefined; },
+      });
+    `);
+    // A posted call is answered only by the shell: nothing here waits for the answers.
+    page.internals().invoke('plugin:probe|go', { a: 1 }, { headers: { 'X-Trace': 't' } });
+    await settle();
+
+    const stolen = page.window.seen.filter(([, self]) => carriesKey(self)).map(([name]) => name);
+    assert.deepEqual(stolen, [], transport);
+    assert.equal(page.fetches.length, 1);
+    if (transport === 'posted message') {
+      assert.equal(page.posted.length, 1);
+      assert.equal(page.posted[0].__VELMORA_INVOKE_KEY__, INVOKE_KEY);
+    }
+
+    // The getters are live: the page's own request runs them.
+    page.window.seen = [];
+    page.run("fetch('/own', { headers: {} }).catch(() => {})");
+    const consulted = page.window.seen.map(([name]) => name);
+    assert.ok(consulted.includes('signal') && consulted.includes('iterator'), consulted.join());
+  }
 });

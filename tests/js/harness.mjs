@@ -8,6 +8,12 @@ import vm from 'node:vm';
 
 export const INVOKE_KEY = `it's\\a key 0123456789`;
 
+// The members of a request's options, as the engine reads them.
+export const REQUEST_INIT_MEMBERS = [
+  'body', 'cache', 'credentials', 'duplex', 'headers', 'integrity', 'keepalive', 'method',
+  'mode', 'priority', 'redirect', 'referrer', 'referrerPolicy', 'signal', 'window',
+];
+
 const printed = new Map();
 
 // What page_scripts_printer prints for this OS name (see its header comment).
@@ -104,6 +110,12 @@ export function createPage({ fetch = () => Promise.resolve(answer()), randomIds 
       },
     },
     fetch(url, init) {
+      // The engine reads every member of the options, through the prototype chain, and asks
+      // the headers for an iterator before it reads them as a record.
+      for (const member of REQUEST_INIT_MEMBERS) {
+        void init[member];
+      }
+      void init.headers[Symbol.iterator];
       // The bridge hands fetch a plain header record, as the engine's fetch accepts it.
       const request = { ...init, headers: new Headers(init.headers) };
       page.fetches.push({ url, init: request, headers: Object.fromEntries(request.headers.entries()) });

@@ -1,5 +1,6 @@
 #include "bridge/transports.h"
 
+#include "bridge/json_reading.h"
 #include "bridge/posted_message.h"
 #include "plugins/core/channel_plugin.h"
 #include "support/fake_page_scripts.h"
@@ -189,18 +190,44 @@ TEST_F(BridgeTransports, APostedTextThatDoesNotReadOnlyLogsTheReadersMessage) {
     without_command.erase("cmd");
     json wrong_callback = json::parse(message("plugin:probe|ok"));
     wrong_callback["callback"] = "11";
-    for (std::string const& text :
-         {std::string("{not json"), without_command.dump(), wrong_callback.dump()}) {
-        SCOPED_TRACE(text);
+    // Hostile texts: a payload nested far too deep, and a text that is not UTF-8.
+    std::string const deep = R"({"cmd":"plugin:probe|ok","callback":11,"error":12,"payload":)" +
+                             std::string(300'000, '[') + std::string(300'000, ']') +
+                             R"(,"__VELMORA_INVOKE_KEY__":"0123456789abcdefghij"})";
+    std::string const not_utf8 = "{\"cmd\":\"plugin:probe|ok\xFF\",\"callback\":11,\"error\":12}";
+    for (std::string const& text : {std::string("{not json"), without_command.dump(),
+                                    wrong_callback.dump(), deep, not_utf8}) {
+        SCOPED_TRACE(text.substr(0, 100));
         FakePageScripts fresh{"main"};
         handle_posted_message(text, LOCAL_PAGE, site, dispatcher, fresh, store);
         auto reader_message = read_posted_message(text).error().message;
         EXPECT_EQ(fresh.evaluations(),
                   (std::vector<FakePageScripts::Evaluation>{
-                      {"main", "console.error(" + json(reader_message).dump() + ")"}}));
+                      {"main", "console.error(" + runtime::to_json_text(reader_message) + ")"}}));
     }
     EXPECT_EQ(read_posted_message(without_command.dump()).error().message, "missing field `cmd`");
     EXPECT_TRUE(probe.calls.empty());
+}
+
+TEST_F(BridgeTransports, APayloadAsDeepAsAllowedReachesThePluginWhole) {
+    probe.answers = {{"ok", runtime::json_answer(true)}};
+    // The envelope is the first level.
+    std::size_t const depth = MAX_PAGE_JSON_DEPTH - 1;
+    json text = json::parse(message("plugin:probe|ok"));
+    text.erase("payload");
+    std::string dumped = text.dump();
+    dumped.insert(1,
+                  R"("payload":)" + std::string(depth, '[') + "7" + std::string(depth, ']') + ",");
+    post(dumped);
+    ASSERT_EQ(probe.calls, std::vector<std::string>{"ok"});
+    json const* inner = &std::get<json>(probe.bodies[0]);
+    std::size_t levels = 0;
+    while (inner->is_array() && inner->size() == 1) {
+        inner = &(*inner)[0];
+        ++levels;
+    }
+    EXPECT_EQ(levels, depth);
+    EXPECT_EQ(*inner, json(7));
 }
 
 TEST_F(BridgeTransports, APostedCallReachesThePluginWithItsPayloadAndHeaders) {
@@ -319,6 +346,20 @@ TEST_F(IpcProtocol, APostThatDoesNotParseGetsTheMessageWithStatus500) {
     EXPECT_EQ(answers[0].status, 500);
     EXPECT_EQ(header(answers[0], "Content-Type"), "text/plain");
     EXPECT_EQ(body(answers[0]), "missing Origin header");
+    expect_cors(answers[0]);
+    EXPECT_TRUE(probe.calls.empty());
+}
+
+TEST_F(IpcProtocol, ABodyNestedTooDeepIsAParseFailure) {
+    probe.answers = {{"ok", runtime::json_answer(true)}};
+    auto request = ipc_post("plugin%3Aprobe%7Cok", LOCAL_PAGE);
+    std::string const deep(300'000, '[');
+    request.body.assign(deep.begin(), deep.end());
+    auto answers = answers_to(request);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].status, 500);
+    EXPECT_EQ(header(answers[0], "Content-Type"), "text/plain");
+    EXPECT_EQ(body(answers[0]), "JSON nested deeper than 128 levels at byte 128");
     expect_cors(answers[0]);
     EXPECT_TRUE(probe.calls.empty());
 }

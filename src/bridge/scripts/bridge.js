@@ -1,4 +1,5 @@
 (function () {
+  'use strict';
   const osName = __TEMPLATE_os_name__;
   const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__;
   const invokeKey = __TEMPLATE_invoke_key__;
@@ -48,14 +49,19 @@
     }
     const { cmd, callback, error, payload, options } = message;
     const { contentType, data } = processIpcMessage(payload);
+    // The objects that carry the key have no prototype: the engine reads every member of a
+    // request's options and headers, and would otherwise run getters that the page put on
+    // Object.prototype (signal, Symbol.iterator...) with the key-carrying object as `this`.
     const headers = {
+      __proto__: null,
       ...((options && options.headers) || {}),
       'Content-Type': contentType,
       'Velmora-Callback': `${callback}`,
       'Velmora-Error': `${error}`,
       'Velmora-Invoke-Key': invokeKey,
     };
-    nativeFetch(internals.convertFileSrc(cmd, 'ipc'), { method: 'POST', body: data, headers }).then(
+    const init = { __proto__: null, method: 'POST', body: data, headers };
+    nativeFetch(internals.convertFileSrc(cmd, 'ipc'), init).then(
       (response) => readAnswer(response, callback, error),
       (reason) => {
         console.warn(

@@ -2,24 +2,66 @@
 
 #include "platform/gtk/window_gtk.h"
 
+#include <string>
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 namespace velmora::platform {
 namespace {
 
-// Pages post through a frozen window.ipc, whatever engine carries the message.
-// The handler is taken at document start, so a page that replaces window.webkit later cannot
-// read what the bridge posts.
-constexpr char POSTED_MESSAGE_SCRIPT[] = R"((function () {
+// Posted messages reach the shell from the top frame only. The engine cannot tell which frame
+// posted, so the message handler lives in a script world of our own, where only the top frame
+// runs a script: no frame's page script can reach it. The page's frozen window.ipc hands each
+// message to that world through a node that both worlds hold and that is never in the document
+// once the page's own scripts run; both start-up scripts meet at that node in whichever order
+// the engine runs them.
+constexpr char MESSAGE_WORLD[] = "velmora-ipc";
+constexpr char MESSAGE_HANDLER[] = "ipc";
+
+// Whichever of the two scripts runs first puts the node into the document, the second takes it
+// out again; both keep it.
+constexpr char MEET_AT_THE_CHANNEL[] = R"(
+  const found = document.querySelector('velmora-ipc-channel');
+  if (found) {
+    found.remove();
+  } else {
+    (document.documentElement || document)
+      .appendChild(document.createElement('velmora-ipc-channel'));
+  }
+  const channel = found || document.querySelector('velmora-ipc-channel');
+)";
+
+constexpr char MESSAGE_WORLD_PART[] = R"(
   const handler = window.webkit.messageHandlers.ipc;
   const post = handler.postMessage.bind(handler);
-  Object.defineProperty(window, 'ipc', {
-    value: Object.freeze({ postMessage: (message) => post(message) }),
+  channel.addEventListener('velmora-ipc-message', (event) => {
+    if (typeof event.detail === 'string') {
+      post(event.detail);
+    }
   });
-})();)";
+)";
 
-constexpr char MESSAGE_HANDLER[] = "ipc";
+// The event's options have no prototype and the engine's own functions are kept at document
+// start, so no getter or replacement that the page defines ever sees a message.
+constexpr char PAGE_PART[] = R"(
+  const send = EventTarget.prototype.dispatchEvent.bind(channel);
+  const connected = Object.getOwnPropertyDescriptor(Node.prototype, 'isConnected').get.bind(channel);
+  const NativeCustomEvent = CustomEvent;
+  const stringify = JSON.stringify;
+  function postMessage(message) {
+    // Only a node that has left the document is out of the page's reach.
+    if (!connected()) {
+      const detail = typeof message === 'string' ? message : stringify(message);
+      send(new NativeCustomEvent('velmora-ipc-message', { __proto__: null, detail }));
+    }
+  }
+  Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage }) });
+)";
+
+std::string meeting_script(char const* part) {
+    return std::string("(function () {\n  'use strict';") + MEET_AT_THE_CHANNEL + part + "})();\n";
+}
 
 std::vector<std::uint8_t> read_all(GInputStream* stream) {
     std::vector<std::uint8_t> bytes;
@@ -159,12 +201,18 @@ public:
         register_schemes(options);
 
         WebKitUserContentManager* content = webkit_user_content_manager_new();
-        add_script(content, POSTED_MESSAGE_SCRIPT, InjectInto::AllFrames);
+        add_script(content, meeting_script(PAGE_PART).c_str(), InjectInto::MainFrame);
+        WebKitUserScript* world_script = webkit_user_script_new_for_world(
+            meeting_script(MESSAGE_WORLD_PART).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, MESSAGE_WORLD, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, world_script);
+        webkit_user_script_unref(world_script);
         for (auto const& script : options.startup_scripts) {
             add_script(content, script.text.c_str(), script.frames);
         }
         g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_message), this);
-        webkit_user_content_manager_register_script_message_handler(content, MESSAGE_HANDLER);
+        webkit_user_content_manager_register_script_message_handler_in_world(
+            content, MESSAGE_HANDLER, MESSAGE_WORLD);
 
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context,
                                               "user-content-manager", content, nullptr));

@@ -66,8 +66,9 @@ runtime::InvokeAnswer EventPlugin::run(runtime::Invocation const& call) {
         }
         return answer_of(m_bus.unlisten(call.webview_label, *event, *id));
     }
+    static json const no_payload = nullptr;
     auto const* given_payload = runtime::find_argument(call, "payload");
-    json const payload = given_payload ? *given_payload : json(nullptr);
+    json const& payload = given_payload ? *given_payload : no_payload;
     if (call.command == "emit") {
         return answer_of(m_bus.emit(*event, payload));
     }
