@@ -1,8 +1,8 @@
 #include "runtime/application.h"
 #include "runtime/json_text.h"
 
-#include "config/names.h"
 #include "config/fatal.h"
+#include "config/names.h"
 #include "platform/system.h"
 #include "runtime/source_position.h"
 #include "runtime/window_placement.h"
@@ -152,6 +152,19 @@ std::shared_ptr<Window> App::window(std::string_view label) const {
         }
     }
     return nullptr;
+}
+
+std::vector<std::shared_ptr<Window>> App::windows() const {
+    std::scoped_lock lock(m_windows_lock);
+    return m_windows;
+}
+
+Result<void> App::run_on_loop(std::function<void()> task) {
+    if (m_loop->is_loop_thread()) {
+        task();
+        return {};
+    }
+    return m_loop->post(std::move(task));
 }
 
 Result<std::filesystem::path>

@@ -4,6 +4,7 @@
 #include "config/package_details.h"
 #include "config/permission/permission_grant.h"
 #include "platform/error.h"
+#include "runtime/backend.h"
 #include "runtime/json_text.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@
 #include <nlohmann/json.hpp>
 
 namespace velmora::runtime {
+
+class Window;
 
 using RawBytes = std::vector<std::uint8_t>;
 
@@ -91,6 +94,13 @@ public:
     // text contains "invalid channel value `{}`, expected a string in the `__CHANNEL__:ID` format".
     [[nodiscard]] virtual Result<std::shared_ptr<Channel>>
     channel(nlohmann::json const& value, std::string const& webview_label) = 0;
+    // The desktop services the application runs on.
+    virtual Backend const& backend() const = 0;
+    // The application's windows, in creation order.
+    virtual std::vector<std::shared_ptr<Window>> windows() const = 0;
+    // Runs the task on the loop thread: at once when called there, queued otherwise. Fails only
+    // when the loop is gone.
+    [[nodiscard]] virtual Result<void> run_on_loop(std::function<void()> task) = 0;
 };
 
 class Plugin {

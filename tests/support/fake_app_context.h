@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/plugin.h"
+#include "support/windowless_app_context.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -65,7 +66,7 @@ private:
 
 // An application context whose task pool runs only when the test says so, and whose channels are
 // FakeChannels kept by id.
-class FakeAppContext final : public runtime::AppContext {
+class FakeAppContext final : public WindowlessAppContext {
 public:
     FakeAppContext();
     config::AppDescription const& description() const override { return m_description; }

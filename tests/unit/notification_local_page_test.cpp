@@ -4,10 +4,10 @@
 // private session bus. The shell itself never shows such a page, so this is where its path runs.
 
 #include "bridge/dispatcher.h"
-#include "config/names.h"
 #include "bridge/page_channel.h"
 #include "bridge/transports.h"
 #include "config/compiled_app.h"
+#include "config/names.h"
 #include "platform/notifications.h"
 #include "platform/system.h"
 #include "plugins/notification/notification_plugin.h"
@@ -15,6 +15,7 @@
 
 #include "support/fake_page_scripts.h"
 #include "support/notification_bus.h"
+#include "support/windowless_app_context.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ std::size_t running_toast_waiters() {
 
 // The runtime's side of what the plugin reaches: the compiled description, a task pool, and the
 // bridge's page channels into the recorded pages.
-class BridgedAppContext final : public runtime::AppContext {
+class BridgedAppContext final : public testing::WindowlessAppContext {
 public:
     BridgedAppContext(config::CompiledApp const& compiled, bridge::PageScripts& pages,
                       bridge::ChannelDataStore& store)
@@ -151,8 +152,8 @@ protected:
     void listen(std::uint32_t channel) {
         ASSERT_EQ(call("plugin:notification|register_listener",
                        {{"event", "actionPerformed"},
-                        {"handler", std::string(names::CHANNEL_ARGUMENT_PREFIX) +
-                                        std::to_string(channel)}}),
+                        {"handler",
+                         std::string(names::CHANNEL_ARGUMENT_PREFIX) + std::to_string(channel)}}),
                   "null");
     }
 

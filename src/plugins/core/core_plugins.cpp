@@ -1,9 +1,11 @@
 #include "plugins/core/core_plugins.h"
 
-#include "bridge/startup_scripts.h"
-#include "platform/process.h"
+#include "plugins/core/app_plugin.h"
 #include "plugins/core/channel_plugin.h"
 #include "plugins/core/event_plugin.h"
+#include "plugins/core/path_plugin.h"
+#include "plugins/core/webview_plugin.h"
+#include "plugins/core/window_plugin.h"
 
 #include <string>
 
@@ -33,13 +35,13 @@ script_only(std::string_view name, std::optional<runtime::PageScript> script = s
 
 std::vector<std::unique_ptr<runtime::Plugin>>
 make_core_plugins(bridge::EventBus& events, bridge::ChannelDataStore& channels) {
-    std::string const separator(1, platform::path_separator());
-    std::string const delimiter(1, platform::path_list_delimiter());
     std::vector<std::unique_ptr<runtime::Plugin>> plugins;
-    plugins.push_back(script_only("path", bridge::path_plugin_script(separator, delimiter)));
+    plugins.push_back(std::make_unique<PathPlugin>());
     plugins.push_back(std::make_unique<EventPlugin>(events));
-    plugins.push_back(script_only("window", bridge::window_plugin_script()));
-    for (auto name : {"webview", "app", "resources", "image", "menu", "tray"}) {
+    plugins.push_back(std::make_unique<WindowPlugin>());
+    plugins.push_back(std::make_unique<WebviewPlugin>());
+    plugins.push_back(std::make_unique<AppPlugin>());
+    for (auto name : {"resources", "image", "menu", "tray"}) {
         plugins.push_back(script_only(name));
     }
     plugins.push_back(std::make_unique<ChannelPlugin>(channels));

@@ -10,8 +10,7 @@
 namespace velmora::plugins {
 
 // The runtime's own plugins in list order: path, event, window, webview, app, resources, image,
-// menu, tray and the channel plugin. Only the event and channel plugins serve commands here; the
-// path and window plugins bring their page scripts.
+// menu, tray and the channel plugin. Resources, image, menu and tray serve no command yet.
 std::vector<std::unique_ptr<runtime::Plugin>> make_core_plugins(bridge::EventBus& events,
                                                                 bridge::ChannelDataStore& channels);
 
