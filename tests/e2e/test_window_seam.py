@@ -76,10 +76,11 @@ class WindowSeam(unittest.TestCase):
     def test_maximising_and_restoring(self):
         self.query_until(lambda seen: seen["outer"] != seen["inner"])
         self.assertEqual(self.send("maximise"), {"done": "maximise"})
-        # The state arrives first, the new size with the next configure.
-        seen = self.query_until(lambda seen: seen["maximised"] and seen["inner"][2] > 640)
+        # The state arrives first, the window's new size with the next configure, and the web
+        # view's with the layout after it.
+        seen = self.query_until(lambda seen: seen["maximised"] and seen["inner"][2] > 640 and
+                                seen["web_view"][2:] == seen["inner"][2:])
         self.assertGreater(seen["inner"][3], 480)
-        self.assertEqual(seen["web_view"][2:], seen["inner"][2:])
         self.assertEqual(self.send("unmaximise"), {"done": "unmaximise"})
         self.query_until(lambda seen: not seen["maximised"] and seen["inner"][2:] == [640, 480])
 
