@@ -66,6 +66,16 @@ TEST_F(WindowPlugin, RefusesAWindowThatDoesNotExistOrALabelThatIsNoText) {
     EXPECT_EQ(
         ask("title", {{"label", 7}}),
         R"(error: "invalid args `label` for command `title`: invalid type: integer `7`, expected a string")");
+    json deep = "main";
+    for (int i = 0; i < 5000; ++i) {
+        deep = json::array({std::move(deep)});
+    }
+    EXPECT_EQ(
+        ask("is_focused", {{"label", deep}}),
+        R"(error: "invalid args `label` for command `is_focused`: invalid type: sequence, expected a string")");
+    std::string const huge(1 << 20, 'm');
+    EXPECT_EQ(ask("hide", {{"label", huge}}),
+              "error: " + json("window `" + huge + "` not found").dump());
     EXPECT_EQ(
         ask("inner_size", {{"label", json::object({{"label", "main"}})}}),
         R"(error: "invalid args `label` for command `inner_size`: invalid type: map, expected a string")");
