@@ -66,12 +66,12 @@ TEST_F(WindowPlugin, RefusesAWindowThatDoesNotExistOrALabelThatIsNoText) {
     EXPECT_EQ(
         ask("title", {{"label", 7}}),
         R"(error: "invalid args `label` for command `title`: invalid type: integer `7`, expected a string")");
-    json deep = "main";
-    for (int i = 0; i < 5000; ++i) {
-        deep = json::array({std::move(deep)});
-    }
+    // Read as the bridge reads a page's body, so no copy of it nests.
+    std::size_t const depth = 100000;
+    auto deep = json::parse("{\"label\":" + std::string(depth, '[') + "\"main\"" +
+                            std::string(depth, ']') + "}");
     EXPECT_EQ(
-        ask("is_focused", {{"label", deep}}),
+        ask("is_focused", std::move(deep)),
         R"(error: "invalid args `label` for command `is_focused`: invalid type: sequence, expected a string")");
     std::string const huge(1 << 20, 'm');
     EXPECT_EQ(ask("hide", {{"label", huge}}),

@@ -171,11 +171,8 @@ bool WindowPlugin::handle(runtime::Invocation& call) {
         return false;
     }
     // Windows and the window system answer on the loop thread only.
-    auto queued =
-        m_context->run_on_loop([this, call] { call.responder->respond(answer_of(run(call))); });
-    if (!queued) {
-        call.responder->respond(runtime::error_answer(queued.error().message));
-    }
+    answer_on_loop(*m_context, call,
+                   [this](runtime::Invocation const& owned) { return run(owned); });
     return true;
 }
 
