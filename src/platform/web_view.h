@@ -79,6 +79,10 @@ public:
     virtual void evaluate_script(std::string script) = 0;
     // Loop thread.
     virtual std::string current_uri() const = 0;
+    // The web view's place in its window's client area, in physical pixels. Loop thread.
+    virtual PixelRect bounds() const = 0;
+    // Opens the web inspector when it is closed and closes it when it is open. Loop thread.
+    virtual void toggle_devtools() = 0;
 };
 
 // Puts a web view into the window and starts loading `options.url`. The window must outlive it.

@@ -61,6 +61,23 @@ struct WindowOptions {
     Resizable resizable = Resizable::Yes;
 };
 
+// What a window allows and how it stands now, as the window system reports it.
+struct WindowAttributes {
+    bool decorated = true;
+    bool resizable = true;
+    bool closable = true;
+    bool minimizable = true;
+    bool maximizable = true;
+    // Takes input; a disabled window ignores the keyboard and the pointer.
+    bool enabled = true;
+    bool always_on_top = false;
+    bool maximised = false;
+    bool fullscreen = false;
+    bool operator==(WindowAttributes const&) const = default;
+};
+
+enum class Theme { Light, Dark };
+
 enum class CloseResponse { Close, Keep };
 enum class Focus { Gained, Lost };
 enum class Theme { Light, Dark };
@@ -97,6 +114,17 @@ public:
     virtual bool is_visible() const = 0;
     virtual bool is_minimised() const = 0;
     virtual bool is_foreground() const = 0;
+
+    // The client area and the outer frame on the virtual screen, in physical pixels.
+    virtual PixelRect inner_rect() const = 0;
+    virtual PixelRect outer_rect() const = 0;
+    // Physical pixels per logical unit on the window's monitor.
+    virtual double scale_factor() const = 0;
+    virtual WindowAttributes attributes() const = 0;
+    virtual std::string title() const = 0;
+    // The theme the window is drawn in; nothing when the desktop does not say.
+    virtual std::optional<Theme> theme() const = 0;
+    virtual void set_maximised(bool maximised) = 0;
 };
 
 // Loop thread only.

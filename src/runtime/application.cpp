@@ -160,6 +160,19 @@ std::shared_ptr<Window> App::window(std::string_view label) const {
     return nullptr;
 }
 
+std::vector<std::shared_ptr<Window>> App::windows() const {
+    std::scoped_lock lock(m_windows_lock);
+    return m_windows;
+}
+
+Result<void> App::run_on_loop(std::function<void()> task) {
+    if (m_loop->is_loop_thread()) {
+        task();
+        return {};
+    }
+    return m_loop->post(std::move(task));
+}
+
 Result<std::filesystem::path>
 App::web_view_data_folder(config::WindowDefinition const& definition) const {
     std::filesystem::path folder;

@@ -81,7 +81,9 @@ public:
     // Any thread: from another thread it is queued to the loop.
     bool evaluate_in(std::string_view label, std::string script);
     bool is_loop_thread() const { return m_loop->is_loop_thread(); }
-    Backend const& backend() const { return m_backend; }
+    Backend const& backend() const override { return m_backend; }
+    std::vector<std::shared_ptr<Window>> windows() const override;
+    [[nodiscard]] Result<void> run_on_loop(std::function<void()> task) override;
     std::string const& invoke_key() const { return m_invoke_key; }
     std::string const& bridge_script() const { return m_bridge_script; }
     std::optional<platform::RgbaImage> const& default_window_icon() const;

@@ -14,6 +14,9 @@ Backend system_backend() {
         .create_tray_icon = platform::create_tray_icon,
         .create_menu = platform::create_menu,
         .local_data_folder = platform::local_data_folder,
+        .user_folder = platform::user_folder,
+        .monitors = platform::monitors,
+        .cursor_position = platform::cursor_position,
     };
 }
 

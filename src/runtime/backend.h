@@ -3,7 +3,9 @@
 #include "platform/error.h"
 #include "platform/event_loop.h"
 #include "platform/menu.h"
+#include "platform/screen.h"
 #include "platform/tray.h"
+#include "platform/user_folders.h"
 #include "platform/web_view.h"
 #include "platform/window.h"
 
@@ -28,6 +30,9 @@ struct Backend {
         create_tray_icon;
     std::function<Result<std::unique_ptr<platform::Menu>>(platform::MenuActivated)> create_menu;
     std::function<Result<std::filesystem::path>()> local_data_folder;
+    std::function<Result<std::filesystem::path>(platform::UserFolder)> user_folder;
+    std::function<std::vector<platform::Monitor>()> monitors;
+    std::function<Result<platform::PhysicalPoint>()> cursor_position;
 };
 
 // The desktop this program was built for.

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "runtime/plugin.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,22 @@ auto read_argument(Invocation const& call, std::string_view key, Reader reader)
         return make_error(invalid_args_message(key, call.command, read.error().message));
     }
     return read;
+}
+
+// Reads an argument that may be absent or null (both give nothing); a present value must read.
+template <typename Reader>
+auto read_optional_argument(Invocation const& call, std::string_view key, Reader reader) -> Result<
+    std::optional<typename decltype(reader(std::declval<nlohmann::json const&>()))::value_type>> {
+    using T = typename decltype(reader(std::declval<nlohmann::json const&>()))::value_type;
+    nlohmann::json const* value = find_argument(call, key);
+    if (!value || value->is_null()) {
+        return std::optional<T>{};
+    }
+    auto read = reader(*value);
+    if (!read) {
+        return make_error(invalid_args_message(key, call.command, read.error().message));
+    }
+    return std::optional<T>(std::move(*read));
 }
 
 } // namespace velmora::runtime

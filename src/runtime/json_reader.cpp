@@ -94,6 +94,13 @@ Result<std::string> read_string(json const& value) {
     return value.get<std::string>();
 }
 
+Result<double> read_f64(json const& value) {
+    if (!value.is_number()) {
+        return make_error(invalid_type_message(value, "f64"));
+    }
+    return value.get<double>();
+}
+
 Result<bool> read_bool(json const& value) {
     if (!value.is_boolean()) {
         return make_error(invalid_type_message(value, "a boolean"));

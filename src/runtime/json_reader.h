@@ -29,6 +29,8 @@ std::string missing_field_message(std::string_view field);
 [[nodiscard]] Result<std::int64_t> read_i64(nlohmann::json const& value);
 [[nodiscard]] Result<std::uint8_t> read_u8(nlohmann::json const& value);
 [[nodiscard]] Result<std::uint32_t> read_u32(nlohmann::json const& value);
+// Any JSON number.
+[[nodiscard]] Result<double> read_f64(nlohmann::json const& value);
 // The value itself when it is an array / an object.
 [[nodiscard]] Result<nlohmann::json::array_t const*> read_array(nlohmann::json const& value);
 [[nodiscard]] Result<nlohmann::json::object_t const*> read_object(nlohmann::json const& value);

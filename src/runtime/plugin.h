@@ -5,6 +5,7 @@
 #include "config/permission/permission_grant.h"
 #include "platform/error.h"
 #include "runtime/desktop_services.h"
+#include "runtime/backend.h"
 #include "runtime/json_text.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@
 #include <nlohmann/json.hpp>
 
 namespace velmora::runtime {
+
+class Window;
 
 using RawBytes = std::vector<std::uint8_t>;
 
@@ -92,7 +95,15 @@ public:
     // text contains "invalid channel value `{}`, expected a string in the `__CHANNEL__:ID` format".
     [[nodiscard]] virtual Result<std::shared_ptr<Channel>>
     channel(nlohmann::json const& value, std::string const& webview_label) = 0;
+    // What plugins that make menus and tray icons reach of the desktop.
     virtual DesktopServices& desktop() = 0;
+    // The platform back end the application runs on.
+    virtual Backend const& backend() const = 0;
+    // The application's windows, in creation order.
+    virtual std::vector<std::shared_ptr<Window>> windows() const = 0;
+    // Runs the task on the loop thread: at once when called there, queued otherwise. Fails only
+    // when the loop is gone.
+    [[nodiscard]] virtual Result<void> run_on_loop(std::function<void()> task) = 0;
 };
 
 class Plugin {

@@ -2,6 +2,7 @@
 
 #include "runtime/plugin.h"
 #include "support/no_desktop.h"
+#include "support/windowless_app_context.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -66,7 +67,7 @@ private:
 
 // An application context whose task pool runs only when the test says so, and whose channels are
 // FakeChannels kept by id.
-class FakeAppContext final : public runtime::AppContext {
+class FakeAppContext final : public WindowlessAppContext {
 public:
     FakeAppContext();
     config::AppDescription const& description() const override { return m_description; }

@@ -65,6 +65,11 @@ void FakeWindow::focus() {
     foreground = true;
 }
 
+void FakeWindow::set_maximised(bool maximised) {
+    m_desktop.log.push_back(maximised ? "maximise" : "unmaximise");
+    state.maximised = maximised;
+}
+
 FakeWebView::~FakeWebView() {
     std::erase(m_desktop.web_views, this);
 }
@@ -190,6 +195,20 @@ runtime::Backend FakeDesktop::backend() {
                 return make_error(*fail_data_home);
             }
             return data_home;
+        },
+        .user_folder = [this](platform::UserFolder folder) -> Result<std::filesystem::path> {
+            auto found = user_folders.find(folder);
+            if (found == user_folders.end()) {
+                return make_error("unknown path: the desktop names no such folder");
+            }
+            return found->second;
+        },
+        .monitors = [this] { return monitors; },
+        .cursor_position = [this]() -> Result<platform::PhysicalPoint> {
+            if (!cursor) {
+                return make_error("the desktop has no pointer");
+            }
+            return *cursor;
         },
     };
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ public:
     bool is_visible() const override { return visible; }
     bool is_minimised() const override { return minimised; }
     bool is_foreground() const override { return foreground; }
+    platform::PixelRect inner_rect() const override { return inner; }
+    platform::PixelRect outer_rect() const override { return outer; }
+    double scale_factor() const override { return scale; }
+    platform::WindowAttributes attributes() const override { return state; }
+    std::string title() const override { return options.title; }
+    std::optional<platform::Theme> theme() const override { return drawn_in; }
+    void set_maximised(bool maximised) override;
 
     FakeDesktop& m_desktop;
     platform::WindowOptions options;
@@ -54,6 +62,11 @@ public:
     bool visible = false;
     bool minimised = false;
     bool foreground = false;
+    platform::PixelRect inner{100, 80, 1280, 860};
+    platform::PixelRect outer{96, 50, 1288, 894};
+    double scale = 1;
+    platform::WindowAttributes state;
+    std::optional<platform::Theme> drawn_in = platform::Theme::Light;
 };
 
 class FakeWebView final : public platform::WebView {
@@ -64,10 +77,14 @@ public:
     void navigate(std::string const& url) override { options.url = url; }
     void evaluate_script(std::string script) override { evaluated.push_back(std::move(script)); }
     std::string current_uri() const override { return options.url; }
+    platform::PixelRect bounds() const override { return place; }
+    void toggle_devtools() override { devtools_open = !devtools_open; }
 
     FakeDesktop& m_desktop;
     platform::WebViewOptions options;
     std::vector<std::string> evaluated;
+    platform::PixelRect place{0, 0, 1280, 860};
+    bool devtools_open = false;
 };
 
 class FakeMenu final : public platform::Menu {
@@ -134,6 +151,11 @@ public:
     platform::MonitorGeometry monitor{1, {0, 0, 1920, 1080}};
     platform::FrameExtents frame{};
     std::filesystem::path data_home;
+    // The user's folders the desktop names; the others are unknown.
+    std::map<platform::UserFolder, std::filesystem::path> user_folders;
+    std::vector<platform::Monitor> monitors{
+        {"Fake One", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1, true}};
+    std::optional<platform::PhysicalPoint> cursor = platform::PhysicalPoint{640, 360};
 
     std::optional<std::string> fail_event_loop;
     std::optional<std::string> fail_window;

@@ -2,6 +2,7 @@
 
 #include "runtime/plugin.h"
 #include "support/no_desktop.h"
+#include "support/windowless_app_context.h"
 
 #include <cstddef>
 #include <functional>
@@ -14,7 +15,7 @@ namespace velmora::testing {
 
 // An application context whose spawned tasks wait in a queue until the test runs them, so a test
 // can tell an answer given by the task from one given inline. Channels are not offered.
-class QueuedAppContext final : public runtime::AppContext {
+class QueuedAppContext final : public WindowlessAppContext {
 public:
     QueuedAppContext();
 

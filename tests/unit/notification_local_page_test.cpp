@@ -16,6 +16,7 @@
 #include "support/fake_page_scripts.h"
 #include "support/no_desktop.h"
 #include "support/notification_bus.h"
+#include "support/windowless_app_context.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ std::size_t running_toast_waiters() {
 
 // The runtime's side of what the plugin reaches: the compiled description, a task pool, and the
 // bridge's page channels into the recorded pages.
-class BridgedAppContext final : public runtime::AppContext {
+class BridgedAppContext final : public testing::WindowlessAppContext {
 public:
     BridgedAppContext(config::CompiledApp const& compiled, bridge::PageScripts& pages,
                       bridge::ChannelDataStore& store)

@@ -226,6 +226,7 @@ public:
     ~GtkWebView() override {
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view),
                                              this);
+        g_signal_handlers_disconnect_by_data(webkit_web_view_get_inspector(m_view), this);
         g_object_unref(m_view);
         g_object_unref(m_context);
     }
@@ -247,6 +248,41 @@ public:
         return uri ? uri : "";
     }
 
+    PixelRect bounds() const override {
+        auto* widget = GTK_WIDGET(m_view);
+        GtkWidget* top_level = gtk_widget_get_toplevel(widget);
+        gint x = 0;
+        gint y = 0;
+        if (top_level != widget) {
+            gtk_widget_translate_coordinates(widget, top_level, 0, 0, &x, &y);
+        }
+        auto const scale = gtk_widget_get_scale_factor(widget);
+        return PixelRect{
+            .x = std::int64_t{x} * scale,
+            .y = std::int64_t{y} * scale,
+            .width = static_cast<std::uint32_t>(gtk_widget_get_allocated_width(widget) * scale),
+            .height = static_cast<std::uint32_t>(gtk_widget_get_allocated_height(widget) * scale),
+        };
+    }
+
+    void toggle_devtools() override {
+        WebKitWebInspector* inspector = webkit_web_view_get_inspector(m_view);
+        WebKitSettings* settings = webkit_web_view_get_settings(m_view);
+        if (m_inspector_open) {
+            webkit_web_inspector_close(inspector);
+            return;
+        }
+        // Developer extras stay off until a page asks for the inspector: they also put "Inspect
+        // Element" into every page's context menu.
+        webkit_settings_set_enable_developer_extras(settings, TRUE);
+        if (!m_inspector_watched) {
+            g_signal_connect(inspector, "closed", G_CALLBACK(on_inspector_closed), this);
+            m_inspector_watched = true;
+        }
+        webkit_web_inspector_show(inspector);
+        m_inspector_open = true;
+    }
+
 private:
     void register_schemes(WebViewOptions& options) {
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context);
@@ -258,6 +294,13 @@ private:
             webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
             webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
         }
+    }
+
+    static void on_inspector_closed(WebKitWebInspector*, gpointer data) {
+        auto* self = static_cast<GtkWebView*>(data);
+        self->m_inspector_open = false;
+        webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(self->m_view),
+                                                    FALSE);
     }
 
     static void add_script(WebKitUserContentManager* content, char const* text, InjectInto frames) {
@@ -288,6 +331,8 @@ private:
     WebKitWebContext* m_context = nullptr;
     WebKitWebView* m_view = nullptr;
     std::vector<std::unique_ptr<Scheme>> m_schemes;
+    bool m_inspector_open = false;
+    bool m_inspector_watched = false;
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/gtk/monitor_gtk.h"
+
 #include <cstring>
 
 namespace velmora::platform {
@@ -121,6 +123,109 @@ void GtkTopLevel::report_scale() {
     if (scale != m_scale) {
         m_scale = scale;
         m_listener.on_scale_changed(scale, m_size.value_or(inner_size()));
+    }
+}
+
+PixelRect GtkTopLevel::inner_rect() const {
+    if (!m_widget) {
+        return {};
+    }
+    auto* window = GTK_WINDOW(m_widget);
+    gint x = 0;
+    gint y = 0;
+    gint width = 0;
+    gint height = 0;
+    GdkWindow* surface = gtk_widget_get_window(m_widget);
+    if (surface) {
+        gdk_window_get_origin(surface, &x, &y);
+        width = gdk_window_get_width(surface);
+        height = gdk_window_get_height(surface);
+    } else {
+        gtk_window_get_position(window, &x, &y);
+        gtk_window_get_size(window, &width, &height);
+    }
+    auto const scale = gtk_widget_get_scale_factor(m_widget);
+    return {std::int64_t{x} * scale, std::int64_t{y} * scale,
+            static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
+}
+
+PixelRect GtkTopLevel::outer_rect() const {
+    GdkWindow* surface = m_widget ? gtk_widget_get_window(m_widget) : nullptr;
+    if (!surface) {
+        // Before the window is first mapped there is no frame yet.
+        return inner_rect();
+    }
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(surface, &frame);
+    auto const scale = gtk_widget_get_scale_factor(m_widget);
+    return {std::int64_t{frame.x} * scale, std::int64_t{frame.y} * scale,
+            static_cast<std::uint32_t>(frame.width * scale),
+            static_cast<std::uint32_t>(frame.height * scale)};
+}
+
+double GtkTopLevel::scale_factor() const {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) {
+        return 1;
+    }
+    GdkWindow* surface = m_widget ? gtk_widget_get_window(m_widget) : nullptr;
+    GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface)
+                                  : gdk_display_get_primary_monitor(display);
+    return monitor ? describe_monitor(monitor).scale : font_dpi_scale(display);
+}
+
+WindowAttributes GtkTopLevel::attributes() const {
+    if (!m_widget) {
+        return {};
+    }
+    auto* window = GTK_WINDOW(m_widget);
+    // GTK never takes the window manager's minimise and maximise functions away from this window.
+    return WindowAttributes{
+        .decorated = gtk_window_get_decorated(window) != FALSE,
+        .resizable = gtk_window_get_resizable(window) != FALSE,
+        .closable = gtk_window_get_deletable(window) != FALSE,
+        .minimizable = true,
+        .maximizable = true,
+        .enabled = gtk_widget_get_sensitive(m_widget) != FALSE,
+        .always_on_top = (m_state & GDK_WINDOW_STATE_ABOVE) != 0,
+        .maximised = (m_state & GDK_WINDOW_STATE_MAXIMIZED) != 0,
+        .fullscreen = (m_state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+    };
+}
+
+std::string GtkTopLevel::title() const {
+    char const* title = m_widget ? gtk_window_get_title(GTK_WINDOW(m_widget)) : nullptr;
+    return title ? title : "";
+}
+
+std::optional<Theme> GtkTopLevel::theme() const {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) {
+        return std::nullopt;
+    }
+    gboolean prefer_dark = FALSE;
+    gchar* theme_name = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                 &theme_name, nullptr);
+    // Dark variants of a theme carry the word in their name ("Adwaita-dark").
+    bool dark = prefer_dark != FALSE;
+    if (theme_name) {
+        gchar* lower = g_ascii_strdown(theme_name, -1);
+        dark = dark || std::strstr(lower, "dark") != nullptr;
+        g_free(lower);
+        g_free(theme_name);
+    }
+    return dark ? Theme::Dark : Theme::Light;
+}
+
+void GtkTopLevel::set_maximised(bool maximised) {
+    if (!m_widget) {
+        return;
+    }
+    if (maximised) {
+        gtk_window_maximize(GTK_WINDOW(m_widget));
+    } else {
+        gtk_window_unmaximize(GTK_WINDOW(m_widget));
     }
 }
 

@@ -24,6 +24,13 @@ public:
     bool is_visible() const override;
     bool is_minimised() const override;
     bool is_foreground() const override;
+    PixelRect inner_rect() const override;
+    PixelRect outer_rect() const override;
+    double scale_factor() const override;
+    WindowAttributes attributes() const override;
+    std::string title() const override;
+    std::optional<Theme> theme() const override;
+    void set_maximised(bool maximised) override;
 
     // Null once the window is destroyed.
     GtkWidget* widget() const { return m_widget; }

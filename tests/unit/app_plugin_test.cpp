@@ -1,0 +1,87 @@
+#include "support/core_plugin_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::CorePluginFixture;
+
+TEST(AppPlugin, AnswersTheCompiledApplicationAndTheRuntime) {
+    CorePluginFixture app;
+    struct Case {
+        std::string command;
+        std::string answer;
+    };
+    for (auto const& [command, answer] : std::vector<Case>{
+             {"name", R"("Velmora坐席工作台")"},
+             {"version", R"("0.1.0")"},
+             {"identifier", R"("com.tessaly.pellamo-seat")"},
+             {"toolkit_version", R"("0.1.0")"},
+             {"bundle_type", "null"},
+             {"supports_multiple_windows", "true"},
+         }) {
+        EXPECT_EQ(app.ask("app", command), answer) << command;
+    }
+}
+
+TEST(AppPlugin, RecordsAndRemovesListenersOnPageChannels) {
+    CorePluginFixture app;
+    json const listener = {{"event", "back-button"}, {"handler", "__CHANNEL__:7"}};
+    EXPECT_EQ(app.ask("app", "register_listener", listener), "null");
+    EXPECT_EQ(app.ask("app", "remove_listener", {{"event", "back-button"}, {"channelId", 7}}),
+              "null");
+    // Removing what is not there is no fault: a page may clean up twice.
+    EXPECT_EQ(app.ask("app", "remove_listener", {{"event", "back-button"}, {"channelId", 7}}),
+              "null");
+}
+
+TEST(AppPlugin, RefusesListenerArgumentsItCannotRead) {
+    CorePluginFixture app;
+    struct Case {
+        std::string command;
+        json arguments;
+        std::string key;
+        std::string message;
+    };
+    for (auto const& [command, arguments, key, message] : std::vector<Case>{
+             {"register_listener",
+              {{"handler", "__CHANNEL__:1"}},
+              "event",
+              "command register_listener missing required key event"},
+             {"register_listener",
+              {{"event", "x"}, {"handler", 1}},
+              "handler",
+              "invalid channel value `1`, expected a string in the `__CHANNEL__:ID` format"},
+             {"register_listener",
+              {{"event", "x"}, {"handler", "__CHANNEL__:x"}},
+              "handler",
+              "invalid channel value `\"__CHANNEL__:x\"`, expected a string in the "
+              "`__CHANNEL__:ID` format"},
+             {"remove_listener",
+              {{"event", "x"}, {"channelId", -1}},
+              "channelId",
+              "invalid value: integer `-1`, expected u32"},
+             {"remove_listener",
+              {{"event", json::array({"x"})}, {"channelId", 1}},
+              "event",
+              "invalid type: sequence, expected a string"},
+         }) {
+        auto const expected =
+            "invalid args `" + key + "` for command `" + command + "`: " + message;
+        EXPECT_EQ(app.ask("app", command, arguments), "error: " + json(expected).dump())
+            << arguments.dump();
+    }
+}
+
+TEST(AppPlugin, LeavesTheCommandsOutsideItsDefaultSetToTheBridge) {
+    CorePluginFixture app;
+    for (auto const* command : {"exit", "app_hide", "app_show", "default_window_icon",
+                                "set_app_theme", "remove_data_store"}) {
+        EXPECT_EQ(app.ask("app", command), "not handled") << command;
+    }
+}
+
+} // namespace
+} // namespace velmora
