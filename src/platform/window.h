@@ -80,7 +80,6 @@ enum class Theme { Light, Dark };
 
 enum class CloseResponse { Close, Keep };
 enum class Focus { Gained, Lost };
-enum class Theme { Light, Dark };
 
 // What a window reports, on the loop thread. The back end reports; the caller decides.
 class WindowListener {

@@ -203,19 +203,7 @@ std::optional<Theme> GtkTopLevel::theme() const {
     if (!settings) {
         return std::nullopt;
     }
-    gboolean prefer_dark = FALSE;
-    gchar* theme_name = nullptr;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
-                 &theme_name, nullptr);
-    // Dark variants of a theme carry the word in their name ("Adwaita-dark").
-    bool dark = prefer_dark != FALSE;
-    if (theme_name) {
-        gchar* lower = g_ascii_strdown(theme_name, -1);
-        dark = dark || std::strstr(lower, "dark") != nullptr;
-        g_free(lower);
-        g_free(theme_name);
-    }
-    return dark ? Theme::Dark : Theme::Light;
+    return desktop_theme(settings);
 }
 
 void GtkTopLevel::set_maximised(bool maximised) {
@@ -237,6 +225,7 @@ gboolean GtkTopLevel::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean GtkTopLevel::on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
     // While the window is hidden (withdrawn) the window manager forgets its state; what it was
     // before the hide is kept for the next show.
+    static_cast<GtkTopLevel*>(data)->m_state = event->new_window_state;
     bool const shown = gtk_widget_get_visible(widget) &&
                        (event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN) == 0;
     if (shown) {

@@ -55,6 +55,8 @@ private:
     // Whether the window is minimised, as the window manager last said while it was shown. It
     // survives a hide, so that the window comes back as it left.
     bool m_minimised = false;
+    // The window manager's last word on the window's state.
+    GdkWindowState m_state = GdkWindowState{};
     // Cached to filter out the repeated configure and settings notifications.
     std::optional<PixelPosition> m_position;
     std::optional<PixelSize> m_size;
