@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: unit and end-to-end tests, then the unit
-# tests again under the sanitizers.
+# Installs what is missing, builds and runs every test: unit and end-to-end tests; then all of them
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, with each fuzz target for a bounded
+# time; then the concurrency tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,12 @@ ctest --preset unit
 # one at a time, so a loaded machine does not starve them.
 ctest --preset e2e
 
-# The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+ctest --preset asan-e2e
+ctest --preset fuzz
+
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan

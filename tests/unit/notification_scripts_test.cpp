@@ -10,12 +10,6 @@
 
 #include <string>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMORA_SANITIZED_BUILD 1
-#endif
-#endif
-
 namespace velmora {
 namespace {
 
@@ -66,12 +60,6 @@ std::string page_script() {
 class PageScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef VELMORA_SANITIZED_BUILD
-        // The executable exports its symbols (GTK's link flags), so JavaScriptCore's teardown
-        // runs through the executable's instrumented libstdc++ copies, which cannot check the
-        // library's own objects: every context would end in a false vptr report.
-        GTEST_SKIP() << "page scripts are not run in sanitizer builds";
-#endif
         ASSERT_EQ(m_js.run(bridge_prelude()), "undefined");
     }
 
