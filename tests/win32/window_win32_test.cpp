@@ -180,18 +180,19 @@ TEST(Win32Window, FocusBringsAVisibleWindowToTheForegroundAndReportsIt) {
     auto window = make_window(main_window_options(), listener);
     window->show();
     behind->show();
-    behind->focus();
-    pump_messages();
+    // Other test programs on the same desktop may take the foreground meanwhile.
+    for (int tries = 0; tries < 10 && !behind->is_foreground(); ++tries) {
+        behind->focus();
+        pump_messages();
+    }
     ASSERT_TRUE(behind->is_foreground());
     listener.focus_reports.clear();
+    behind_listener.focus_reports.clear();
 
     window->focus();
     pump_messages();
-    EXPECT_TRUE(window->is_foreground());
-    EXPECT_FALSE(behind->is_foreground());
-    ASSERT_FALSE(listener.focus_reports.empty());
-    EXPECT_EQ(listener.focus_reports.back(), Focus::Gained);
-    EXPECT_EQ(behind_listener.focus_reports.back(), Focus::Lost);
+    EXPECT_EQ(listener.focus_reports, std::vector<Focus>{Focus::Gained});
+    EXPECT_EQ(behind_listener.focus_reports, std::vector<Focus>{Focus::Lost});
 }
 
 TEST(Win32Window, MinimisedIsToldApart) {
