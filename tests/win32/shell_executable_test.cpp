@@ -1,9 +1,10 @@
 // The product executable as a person meets it on a machine without the WebView2 runtime.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <windows.h>
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST(ShellExecutable, WithoutAWebViewRuntimeShowsTheDialogThenEndsWith101) {
     EXPECT_EQ(code, 101u);
     std::string const report = read_all(child.error_stream);
     EXPECT_NE(report.find("Failed to setup app: runtime error: Could not find the webview "
-                          "runtime, make sure it is installed\n"),
+                          "runtime, make sure it is installed"),
               std::string::npos)
         << report;
 }

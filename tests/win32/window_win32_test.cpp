@@ -1,10 +1,20 @@
 #include "platform/win32/window_win32.h"
 
 #include "config/app_description.h"
+#include "config/workbench_url.h"
 #include "message_pump.h"
 #include "runtime/window_placement.h"
 
 #include <gtest/gtest.h>
+
+namespace velmora::config {
+
+// Each executable carries its own address; the main window's definition needs one.
+std::string_view workbench_url_text() {
+    return "https://workbench.velmora.example/app";
+}
+
+} // namespace velmora::config
 
 namespace velmora::platform {
 namespace {
@@ -31,11 +41,17 @@ public:
     std::vector<Focus> focus_reports;
 };
 
+// The main window's definition at a size that fits any test screen: the system limits a window
+// to the screen's size.
 WindowOptions main_window_options() {
     auto const monitor = primary_monitor();
     EXPECT_TRUE(monitor.has_value());
-    return runtime::window_options(config::make_main_window(), *monitor,
-                                   frame_extents(Decorations::Yes));
+    auto definition = config::make_main_window();
+    definition.width = 640;
+    definition.height = 430;
+    definition.min_width = 480;
+    definition.min_height = 320;
+    return runtime::window_options(definition, *monitor, frame_extents(Decorations::Yes));
 }
 
 std::unique_ptr<Win32Window> make_window(WindowOptions const& options, Listener& listener) {
@@ -51,7 +67,7 @@ RECT window_rect(HWND window) {
     return rect;
 }
 
-TEST(Win32Window, TheMainWindowIsCentredInTheWorkAreaWithItsInnerSize) {
+TEST(Win32Window, TheMainWindowsDefinitionIsCentredInTheWorkAreaWithItsInnerSize) {
     RECT area{};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
     auto const options = main_window_options();
