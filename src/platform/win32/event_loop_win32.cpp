@@ -46,9 +46,9 @@ public:
         wake();
         MSG message;
         while (!m_quitting) {
-            BOOL const got = GetMessageW(&message, nullptr, 0, 0);
-            if (got == 0 || got == -1) {
-                // The system's quit message ends the loop like an exit with 0.
+            // The system's quit message (0; -1 cannot happen without a window filter) ends the
+            // loop like an exit with 0.
+            if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
                 m_exit_code = 0;
                 break;
             }

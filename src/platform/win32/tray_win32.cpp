@@ -156,7 +156,7 @@ void Win32TrayIcon::pop_up_menu() {
         TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY;
     auto const command = static_cast<UINT>(
         TrackPopupMenu(m_menu->handle(), flags, cursor.x, cursor.y, 0, m_window, nullptr));
-    // Lets the menu close properly the next time, too.
+    // Forces the task switch without which the next pop-up would close at once.
     PostMessageW(m_window, WM_NULL, 0, 0);
     m_menu->activate(command);
 }
