@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: unit and end-to-end tests, then the unit
-# tests again under the sanitizers.
+# tests again under the sanitizers, and the Windows build with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,3 +16,8 @@ ctest --preset e2e
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+# The Windows cross build; its tests run under Wine in a prefix inside the build tree.
+cmake --preset mingw
+cmake --build --preset mingw
+ctest --preset mingw
