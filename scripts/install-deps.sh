@@ -10,6 +10,8 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libx11-dev
   xvfb xauth xdotool trayer openbox x11-utils dbus dbus-x11 imagemagick fonts-wqy-microhei
   python3 python3-dbus python3-gi
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+  binutils-mingw-w64-x86-64 wine wine64 icoutils
 )
 
 missing=()

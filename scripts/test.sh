@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: unit and end-to-end tests; then all of them
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, with each fuzz target for a bounded
-# time; then the concurrency tests under ThreadSanitizer.
+# time; then the concurrency tests under ThreadSanitizer; then the Windows build with its tests
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +23,8 @@ ctest --preset fuzz
 cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
+
+# The Windows cross build; its tests run under Wine in a prefix inside the build tree.
+cmake --preset mingw
+cmake --build --preset mingw
+ctest --preset mingw

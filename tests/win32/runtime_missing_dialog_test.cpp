@@ -1,0 +1,130 @@
+#include "platform/win32/runtime_missing_dialog.h"
+#include "platform/win32/webview_runtime.h"
+#include "platform/win32/window_win32.h"
+
+#include "platform/web_view.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace velmora::platform {
+namespace {
+
+// What the timer saw of the dialog before it pressed OK.
+struct Seen {
+    HWND dialog = nullptr;
+    HWND owner = nullptr;
+    std::wstring title;
+    std::vector<std::wstring> texts;
+    std::vector<std::wstring> buttons;
+    int timer_calls = 0;
+};
+Seen g_seen;
+
+std::wstring text_of(HWND window) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+BOOL CALLBACK read_child(HWND child, LPARAM) {
+    wchar_t class_name[64] = {};
+    GetClassNameW(child, class_name, 64);
+    std::wstring const name = class_name;
+    if (name == L"Button") {
+        g_seen.buttons.push_back(text_of(child));
+    } else if (!text_of(child).empty()) {
+        g_seen.texts.push_back(text_of(child));
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK find_dialog(HWND window, LPARAM) {
+    if (IsWindowVisible(window) && text_of(window) == L"Error") {
+        g_seen.dialog = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Runs inside the dialog's own loop: reads what it shows, then presses OK.
+void CALLBACK read_and_press_ok(HWND, UINT, UINT_PTR timer, DWORD) {
+    ++g_seen.timer_calls;
+    EnumThreadWindows(GetCurrentThreadId(), find_dialog, 0);
+    if (!g_seen.dialog) {
+        return; // not up yet
+    }
+    KillTimer(nullptr, timer);
+    g_seen.title = text_of(g_seen.dialog);
+    g_seen.owner = GetWindow(g_seen.dialog, GW_OWNER);
+    EnumChildWindows(g_seen.dialog, read_child, 0);
+    SendMessageW(g_seen.dialog, TDM_CLICK_BUTTON, IDOK, 0);
+}
+
+bool contains(std::vector<std::wstring> const& texts, std::wstring const& part) {
+    for (auto const& text : texts) {
+        if (text.find(part) != std::wstring::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(RuntimeMissingDialog, ShowsTheErrorWithTheDownloadLinkAndOneOkButton) {
+    g_seen = {};
+    SetTimer(nullptr, 0, 200, read_and_press_ok);
+    show_runtime_missing_dialog();
+    ASSERT_NE(g_seen.dialog, nullptr) << "the dialog never showed";
+    EXPECT_EQ(g_seen.title, L"Error");
+    EXPECT_EQ(g_seen.owner, nullptr);
+    EXPECT_EQ(g_seen.buttons, std::vector<std::wstring>{L"OK"});
+    std::wstring const page = WEBVIEW_DOWNLOAD_PAGE;
+    EXPECT_TRUE(contains(g_seen.texts, L"Could not find the WebView2 Runtime."));
+    EXPECT_TRUE(contains(g_seen.texts, L"<A HREF=\"" + page + L"\">" + page + L"</A>"));
+    EXPECT_TRUE(contains(g_seen.texts, L"You may have it installed on another user account, but "
+                                       L"it is not available for this one."));
+    EXPECT_FALSE(IsWindow(g_seen.dialog));
+}
+
+TEST(WebViewRuntime, OnlyARealVersionCountsAsInstalled) {
+    struct Case {
+        wchar_t const* version;
+        bool installed;
+    };
+    Case const cases[] = {
+        {L"", false},       {L"0.0.0.0", false},      {L"0", false},
+        {L"...", false},    {L"120.0.2210.91", true}, {L"1.0.0.0", true},
+        {L"0.0.0.1", true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.version)));
+        EXPECT_EQ(names_installed_runtime(c.version), c.installed);
+    }
+}
+
+// Wine has no WebView2 runtime: the dialog comes first, then the runtime error.
+TEST(WebViewRuntime, WithoutARuntimeTheWebViewFailsAfterTheDialog) {
+    ASSERT_FALSE(webview_runtime_installed());
+    class : public WindowListener {
+        CloseResponse on_close_requested() override { return CloseResponse::Close; }
+        void on_focus_changed(Focus) override {}
+        void on_destroyed() override {}
+    } listener;
+    auto window =
+        Win32Window::create(WindowOptions{.title = "main", .inner_size = {100, 100}}, listener);
+    ASSERT_TRUE(window);
+    g_seen = {};
+    SetTimer(nullptr, 0, 200, read_and_press_ok);
+    auto web_view = create_web_view(**window, WebViewOptions{});
+    ASSERT_FALSE(web_view);
+    EXPECT_EQ(web_view.error().message,
+              "runtime error: Could not find the webview runtime, make sure it is installed");
+    EXPECT_NE(g_seen.dialog, nullptr);
+    EXPECT_FALSE((*window)->is_visible());
+}
+
+} // namespace
+} // namespace velmora::platform

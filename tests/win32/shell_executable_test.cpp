@@ -1,0 +1,126 @@
+// The product executable as a person meets it on a machine without the WebView2 runtime.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// The build puts the shell beside the source folder's mirror: <build>/src/pellamo-seat.exe.
+std::filesystem::path shell_executable() {
+    wchar_t own[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    return std::filesystem::path(own).parent_path().parent_path().parent_path() / "src" /
+           "pellamo-seat.exe";
+}
+
+struct Child {
+    PROCESS_INFORMATION process{};
+    HANDLE error_stream = nullptr;
+    ~Child() {
+        if (process.hProcess) {
+            TerminateProcess(process.hProcess, 1);
+            CloseHandle(process.hProcess);
+            CloseHandle(process.hThread);
+        }
+        if (error_stream) {
+            CloseHandle(error_stream);
+        }
+    }
+};
+
+// Starts the shell with its error stream into a pipe, as whoever redirects it would.
+bool start(std::filesystem::path const& program, Child& child) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE write_end = nullptr;
+    if (!CreatePipe(&child.error_stream, &write_end, &inherit, 1 << 16)) {
+        return false;
+    }
+    SetHandleInformation(child.error_stream, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = write_end;
+    std::wstring command = L"\"" + program.wstring() + L"\" --ignored-argument";
+    bool const started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &child.process);
+    CloseHandle(write_end);
+    return started;
+}
+
+std::string read_all(HANDLE stream) {
+    std::string text;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(stream, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        text.append(chunk, got);
+    }
+    return text;
+}
+
+struct Search {
+    DWORD process_id;
+    HWND dialog = nullptr;
+    int other_visible = 0;
+};
+
+BOOL CALLBACK look_at(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search.process_id || !IsWindowVisible(window)) {
+        return TRUE;
+    }
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    if (std::wstring(title) == L"Error") {
+        search.dialog = window;
+    } else {
+        ++search.other_visible;
+    }
+    return TRUE;
+}
+
+Search wait_for_dialog(DWORD process_id, HANDLE process) {
+    for (int tries = 0; tries < 600; ++tries) {
+        Search search{process_id};
+        EnumWindows(look_at, reinterpret_cast<LPARAM>(&search));
+        if (search.dialog || WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+            return search;
+        }
+        Sleep(100);
+    }
+    return Search{process_id};
+}
+
+TEST(ShellExecutable, WithoutAWebViewRuntimeShowsTheDialogThenEndsWith101) {
+    auto const program = shell_executable();
+    ASSERT_TRUE(std::filesystem::exists(program)) << program.string();
+    Child child;
+    ASSERT_TRUE(start(program, child));
+
+    Search const found = wait_for_dialog(child.process.dwProcessId, child.process.hProcess);
+    if (!found.dialog) {
+        TerminateProcess(child.process.hProcess, 1);
+        FAIL() << "no dialog; the shell wrote: " << read_all(child.error_stream);
+    }
+    EXPECT_EQ(found.other_visible, 0) << "a window of the shell showed before the dialog";
+    EXPECT_EQ(GetWindow(found.dialog, GW_OWNER), nullptr);
+    // The dialog holds the shell until it is closed.
+    EXPECT_EQ(WaitForSingleObject(child.process.hProcess, 500), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    SendMessageW(found.dialog, TDM_CLICK_BUTTON, IDOK, 0);
+    ASSERT_EQ(WaitForSingleObject(child.process.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(child.process.hProcess, &code);
+    EXPECT_EQ(code, 101u);
+    std::string const report = read_all(child.error_stream);
+    EXPECT_NE(report.find("Failed to setup app: runtime error: Could not find the webview "
+                          "runtime, make sure it is installed"),
+              std::string::npos)
+        << report;
+}
+
+} // namespace
