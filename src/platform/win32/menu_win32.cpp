@@ -2,8 +2,35 @@
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_class.h"
+#include "platform/win32/window_win32.h"
+
+#include <cmath>
 
 namespace velmora::platform {
+namespace {
+
+// The text after the tab, which the system shows right-aligned as the item's shortcut.
+std::string accelerator_text(Accelerator const& accelerator) {
+    static constexpr std::pair<Modifier, char const*> NAMES[] = {
+        {Modifier::Control, "Ctrl+"},
+        {Modifier::Shift, "Shift+"},
+        {Modifier::Alt, "Alt+"},
+        {Modifier::Super, "Win+"},
+    };
+    std::string text;
+    for (auto const& [modifier, name] : NAMES) {
+        if (accelerator.modifiers & static_cast<std::uint8_t>(modifier)) {
+            text += name;
+        }
+    }
+    return text + accelerator.key;
+}
+
+UINT state_flags(MenuEntry const& entry) {
+    return (entry.enabled ? MF_ENABLED : MF_GRAYED) | (entry.checked ? MF_CHECKED : MF_UNCHECKED);
+}
+
+} // namespace
 
 Result<std::unique_ptr<Win32Menu>> Win32Menu::create(MenuActivated on_activated) {
     HMENU const menu = CreatePopupMenu();
@@ -17,19 +44,103 @@ Win32Menu::~Win32Menu() {
     DestroyMenu(m_menu);
 }
 
-Result<void> Win32Menu::append(MenuItemOptions const& item) {
-    UINT const flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED);
-    UINT_PTR const command = m_ids.size() + 1;
-    if (!AppendMenuW(m_menu, flags, command, to_wide(item.text).c_str())) {
+Result<void> Win32Menu::append_command(HMENU menu, UINT flags, std::string const& text,
+                                       Command command) {
+    UINT_PTR const id = m_commands.size() + 1;
+    if (!AppendMenuW(menu, MF_STRING | flags, id, to_wide(text).c_str())) {
         return last_error("failed to append a menu item");
     }
-    m_ids.push_back(item.id);
+    m_commands.push_back(std::move(command));
+    return {};
+}
+
+Result<void> Win32Menu::append(MenuItemOptions const& item) {
+    return append_command(m_menu, item.enabled ? MF_ENABLED : MF_GRAYED, item.text,
+                          Command{item.id, false});
+}
+
+Result<void> Win32Menu::append_entry(HMENU menu, MenuEntry const& entry) {
+    if (entry.kind == MenuEntryKind::Separator) {
+        if (!AppendMenuW(menu, MF_SEPARATOR, 0, nullptr)) {
+            return last_error("failed to append a menu separator");
+        }
+        return {};
+    }
+    std::string const text =
+        entry.accelerator ? entry.text + "\t" + accelerator_text(*entry.accelerator) : entry.text;
+    if (entry.kind != MenuEntryKind::Submenu) {
+        return append_command(menu, state_flags(entry), text,
+                              Command{entry.id, entry.kind == MenuEntryKind::Check});
+    }
+    HMENU const submenu = CreatePopupMenu();
+    if (!submenu) {
+        return last_error("failed to create a submenu");
+    }
+    if (!AppendMenuW(menu, MF_POPUP | MF_STRING | state_flags(entry),
+                     reinterpret_cast<UINT_PTR>(submenu), to_wide(text).c_str())) {
+        auto error = last_error("failed to append a submenu");
+        DestroyMenu(submenu);
+        return error;
+    }
+    // Owned by its parent from here on: destroying the parent destroys it.
+    for (auto const& child : entry.children) {
+        if (auto appended = append_entry(submenu, child); !appended) {
+            return appended;
+        }
+    }
+    return {};
+}
+
+Result<void> Win32Menu::set_entries(std::vector<MenuEntry> const& entries) {
+    while (GetMenuItemCount(m_menu) > 0) {
+        DeleteMenu(m_menu, 0, MF_BYPOSITION);
+    }
+    m_commands.clear();
+    for (auto const& entry : entries) {
+        if (auto appended = append_entry(m_menu, entry); !appended) {
+            return appended;
+        }
+    }
+    return {};
+}
+
+Result<void> Win32Menu::pop_up(Window& window, std::optional<Point> position) {
+    auto* owner = dynamic_cast<Win32Window*>(&window);
+    HWND const handle = owner ? owner->handle() : nullptr;
+    if (!handle || !IsWindowVisible(handle)) {
+        return make_error("the window is not shown");
+    }
+    POINT at{};
+    if (position) {
+        double const scale = owner->scale_factor();
+        at = POINT{std::lround(position->x * scale), std::lround(position->y * scale)};
+        ClientToScreen(handle, &at);
+    } else if (!GetCursorPos(&at)) {
+        return last_error("failed to read the cursor position");
+    }
+    // Without the foreground the menu would stay open when the user clicks elsewhere.
+    SetForegroundWindow(handle);
+    UINT const flags = TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY;
+    auto const command =
+        static_cast<UINT>(TrackPopupMenu(m_menu, flags, at.x, at.y, 0, handle, nullptr));
+    PostMessageW(handle, WM_NULL, 0, 0);
+    activate(command);
     return {};
 }
 
 void Win32Menu::activate(UINT command) const {
-    if (command >= 1 && command <= m_ids.size() && m_on_activated) {
-        m_on_activated(m_ids[command - 1]);
+    if (command < 1 || command > m_commands.size()) {
+        return;
+    }
+    Command const chosen = m_commands[command - 1];
+    if (chosen.checkable) {
+        UINT const state = GetMenuState(m_menu, command, MF_BYCOMMAND);
+        CheckMenuItem(m_menu, command,
+                      MF_BYCOMMAND | ((state & MF_CHECKED) ? MF_UNCHECKED : MF_CHECKED));
+    }
+    // Copied: the handler may replace the entries, and this one with them.
+    if (m_on_activated) {
+        m_on_activated(chosen.id);
     }
 }
 

@@ -111,12 +111,15 @@ NOTIFYICONDATAW Win32TrayIcon::icon_data(UINT flags) const {
     data.uFlags = flags;
     data.uCallbackMessage = CALLBACK_MESSAGE;
     data.hIcon = m_icon;
+    data.dwState = m_hidden ? NIS_HIDDEN : 0;
+    data.dwStateMask = NIS_HIDDEN;
     copy_tooltip(m_tooltip, data.szTip);
     return data;
 }
 
 void Win32TrayIcon::add() {
-    UINT const flags = NIF_MESSAGE | (m_icon ? NIF_ICON : 0) | (m_tooltip.empty() ? 0 : NIF_TIP);
+    UINT const flags = NIF_MESSAGE | NIF_STATE | (m_icon ? NIF_ICON : 0) |
+                       (m_tooltip.empty() ? 0 : NIF_TIP);
     NOTIFYICONDATAW data = icon_data(flags);
     Shell_NotifyIconW(NIM_ADD, &data);
 }
@@ -159,6 +162,12 @@ void Win32TrayIcon::pop_up_menu() {
     // Forces the task switch without which the next pop-up would close at once.
     PostMessageW(m_window, WM_NULL, 0, 0);
     m_menu->activate(command);
+}
+
+void Win32TrayIcon::set_visible(bool visible) {
+    m_hidden = !visible;
+    NOTIFYICONDATAW data = icon_data(NIF_STATE);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 void Win32TrayIcon::on_mouse_message(UINT message) {

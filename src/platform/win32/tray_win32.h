@@ -35,6 +35,7 @@ public:
     void set_tooltip(std::string const& text) override;
     void set_menu(Menu* menu) override;
     void pop_up_menu() override;
+    void set_visible(bool visible) override;
 
     HWND window() const { return m_window; }
     UINT id() const { return m_id; }
@@ -55,6 +56,7 @@ private:
     HICON m_icon = nullptr;
     std::wstring m_tooltip;
     Win32Menu* m_menu = nullptr;
+    bool m_hidden = false;
 };
 
 } // namespace velmora::platform

@@ -5,6 +5,8 @@
 #include "platform/win32/window_class.h"
 #include "platform/win32/window_style.h"
 
+#include <string_view>
+
 namespace velmora::platform {
 namespace {
 
@@ -29,6 +31,7 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(WindowOptions const& op
         return last_error("failed to create the window");
     }
     window->m_window = handle;
+    window->m_reported_inner = window->inner_rect();
     return window;
 }
 
@@ -104,6 +107,23 @@ LRESULT CALLBACK Win32Window::procedure(HWND window, UINT message, WPARAM wparam
                                                                         : Focus::Gained);
         break; // the system still moves the keyboard focus
 
+    case WM_WINDOWPOSCHANGED:
+        self->on_geometry_changed();
+        break; // the system still sends WM_MOVE and WM_SIZE
+    case WM_DPICHANGED: {
+        auto const inner = self->inner_rect();
+        self->m_listener.on_scale_changed(LOWORD(wparam) / 96.0, {inner.width, inner.height});
+        break;
+    }
+    case WM_SETTINGCHANGE:
+        // The app theme's switch is announced under this name.
+        if (lparam && std::wstring_view(reinterpret_cast<wchar_t const*>(lparam)) ==
+                          L"ImmersiveColorSet") {
+            if (auto const theme = desktop_theme()) {
+                self->m_listener.on_theme_changed(*theme);
+            }
+        }
+        break;
     case WM_GETMINMAXINFO:
         if (self->m_min_inner) {
             SIZE const minimum = outer_size(*self->m_min_inner, self->m_style);

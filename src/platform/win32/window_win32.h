@@ -22,6 +22,13 @@ public:
     bool is_visible() const override;
     bool is_minimised() const override;
     bool is_foreground() const override;
+    PixelRect inner_rect() const override;
+    PixelRect outer_rect() const override;
+    double scale_factor() const override;
+    WindowAttributes attributes() const override;
+    std::string title() const override;
+    std::optional<Theme> theme() const override;
+    void set_maximised(bool maximised) override;
 
     // Null once the window is destroyed.
     HWND handle() const { return m_window; }
@@ -33,11 +40,17 @@ private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     void on_close();
     void on_destroyed();
+    void on_geometry_changed();
 
     WindowListener& m_listener;
     DWORD m_style;
     std::optional<PixelSize> m_min_inner;
     HWND m_window = nullptr;
+    // The last reported inner position and size, so that only real changes are reported.
+    PixelRect m_reported_inner;
 };
+
+// The desktop's app theme from the user's personalisation settings; nothing when unset.
+std::optional<Theme> desktop_theme();
 
 } // namespace velmora::platform
