@@ -1,6 +1,6 @@
 #include "platform/win32/menu_win32.h"
 
-#include "platform/win32/wide_text.h"
+#include "platform/win32/text_win32.h"
 #include "platform/win32/window_class.h"
 
 namespace velmora::platform {
@@ -8,7 +8,7 @@ namespace velmora::platform {
 Result<std::unique_ptr<Win32Menu>> Win32Menu::create(MenuActivated on_activated) {
     HMENU const menu = CreatePopupMenu();
     if (!menu) {
-        return last_error("failed to create a menu");
+        return failure_with_last_error("failed to create a menu");
     }
     return std::unique_ptr<Win32Menu>(new Win32Menu(std::move(on_activated), menu));
 }
@@ -20,8 +20,8 @@ Win32Menu::~Win32Menu() {
 Result<void> Win32Menu::append(MenuItemOptions const& item) {
     UINT const flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED);
     UINT_PTR const command = m_ids.size() + 1;
-    if (!AppendMenuW(m_menu, flags, command, to_wide(item.text).c_str())) {
-        return last_error("failed to append a menu item");
+    if (!AppendMenuW(m_menu, flags, command, win32::to_wide(item.text).c_str())) {
+        return failure_with_last_error("failed to append a menu item");
     }
     m_ids.push_back(item.id);
     return {};
