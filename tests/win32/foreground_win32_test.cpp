@@ -1,3 +1,4 @@
+#include "desktop_required.h"
 #include "platform/win32/foreground.h"
 
 #include "message_pump.h"

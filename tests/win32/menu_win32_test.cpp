@@ -1,3 +1,4 @@
+#include "desktop_required.h"
 #include "platform/win32/menu_win32.h"
 #include "platform/win32/tray_win32.h"
 
@@ -39,6 +40,8 @@ void CALLBACK press_keys(HWND, UINT, UINT_PTR timer, DWORD) {
     for (UINT key : g_keys_to_send) {
         PostMessageW(popup, WM_KEYDOWN, key, 0);
     }
+    // Never left open when the keys went astray.
+    SetTimer(nullptr, 0, 3000, end_menu);
 }
 
 TEST(Win32Menu, ItemsKeepTheirTextsOrderAndState) {

@@ -1,3 +1,4 @@
+#include "desktop_required.h"
 #include "platform/win32/runtime_missing_dialog.h"
 #include "platform/win32/webview_runtime.h"
 #include "platform/win32/window_win32.h"
@@ -100,7 +101,7 @@ TEST(WebViewRuntime, OnlyARealVersionCountsAsInstalled) {
         {L"0.0.0.1", true},
     };
     for (auto const& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.version)));
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.version)));
         EXPECT_EQ(names_installed_runtime(c.version), c.installed);
     }
 }
@@ -113,8 +114,9 @@ TEST(WebViewRuntime, WithoutARuntimeTheWebViewFailsAfterTheDialog) {
         void on_focus_changed(Focus) override {}
         void on_destroyed() override {}
     } listener;
-    auto window =
-        Win32Window::create(WindowOptions{.title = "main", .inner_size = {100, 100}}, listener);
+    WindowOptions options;
+    options.inner_size = {100, 100};
+    auto window = Win32Window::create(options, listener);
     ASSERT_TRUE(window);
     g_seen = {};
     SetTimer(nullptr, 0, 200, read_and_press_ok);

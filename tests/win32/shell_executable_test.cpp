@@ -1,4 +1,5 @@
 // The product executable as a person meets it on a machine without the WebView2 runtime.
+#include "desktop_required.h"
 #include <windows.h>
 
 #include <commctrl.h>

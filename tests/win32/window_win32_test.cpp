@@ -1,3 +1,4 @@
+#include "desktop_required.h"
 #include "platform/win32/window_win32.h"
 
 #include "config/app_description.h"
@@ -207,8 +208,11 @@ TEST(Win32Window, FocusBringsAVisibleWindowToTheForegroundAndReportsIt) {
 
     window->focus();
     pump_messages();
-    EXPECT_EQ(listener.focus_reports, std::vector<Focus>{Focus::Gained});
-    EXPECT_EQ(behind_listener.focus_reports, std::vector<Focus>{Focus::Lost});
+    // Another program may take the foreground right after; the first reports are ours.
+    ASSERT_FALSE(listener.focus_reports.empty());
+    EXPECT_EQ(listener.focus_reports.front(), Focus::Gained);
+    ASSERT_FALSE(behind_listener.focus_reports.empty());
+    EXPECT_EQ(behind_listener.focus_reports.front(), Focus::Lost);
 }
 
 TEST(Win32Window, MinimisedIsToldApart) {

@@ -26,7 +26,7 @@ public:
         loop->m_window = CreateWindowExW(0, CLASS_NAME, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                          GetModuleHandleW(nullptr), loop.get());
         if (!loop->m_window) {
-            return last_error("failed to create the event loop's message window");
+            return failure_with_last_error("failed to create the event loop's message window");
         }
         return loop;
     }

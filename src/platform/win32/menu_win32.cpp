@@ -1,6 +1,6 @@
 #include "platform/win32/menu_win32.h"
 
-#include "platform/win32/wide_text.h"
+#include "platform/win32/text_win32.h"
 #include "platform/win32/window_class.h"
 #include "platform/win32/window_win32.h"
 
@@ -35,7 +35,7 @@ UINT state_flags(MenuEntry const& entry) {
 Result<std::unique_ptr<Win32Menu>> Win32Menu::create(MenuActivated on_activated) {
     HMENU const menu = CreatePopupMenu();
     if (!menu) {
-        return last_error("failed to create a menu");
+        return failure_with_last_error("failed to create a menu");
     }
     return std::unique_ptr<Win32Menu>(new Win32Menu(std::move(on_activated), menu));
 }
@@ -47,8 +47,8 @@ Win32Menu::~Win32Menu() {
 Result<void> Win32Menu::append_command(HMENU menu, UINT flags, std::string const& text,
                                        Command command) {
     UINT_PTR const id = m_commands.size() + 1;
-    if (!AppendMenuW(menu, MF_STRING | flags, id, to_wide(text).c_str())) {
-        return last_error("failed to append a menu item");
+    if (!AppendMenuW(menu, MF_STRING | flags, id, win32::to_wide(text).c_str())) {
+        return failure_with_last_error("failed to append a menu item");
     }
     m_commands.push_back(std::move(command));
     return {};
@@ -62,7 +62,7 @@ Result<void> Win32Menu::append(MenuItemOptions const& item) {
 Result<void> Win32Menu::append_entry(HMENU menu, MenuEntry const& entry) {
     if (entry.kind == MenuEntryKind::Separator) {
         if (!AppendMenuW(menu, MF_SEPARATOR, 0, nullptr)) {
-            return last_error("failed to append a menu separator");
+            return failure_with_last_error("failed to append a menu separator");
         }
         return {};
     }
@@ -74,11 +74,11 @@ Result<void> Win32Menu::append_entry(HMENU menu, MenuEntry const& entry) {
     }
     HMENU const submenu = CreatePopupMenu();
     if (!submenu) {
-        return last_error("failed to create a submenu");
+        return failure_with_last_error("failed to create a submenu");
     }
     if (!AppendMenuW(menu, MF_POPUP | MF_STRING | state_flags(entry),
-                     reinterpret_cast<UINT_PTR>(submenu), to_wide(text).c_str())) {
-        auto error = last_error("failed to append a submenu");
+                     reinterpret_cast<UINT_PTR>(submenu), win32::to_wide(text).c_str())) {
+        auto error = failure_with_last_error("failed to append a submenu");
         DestroyMenu(submenu);
         return error;
     }
@@ -116,7 +116,7 @@ Result<void> Win32Menu::pop_up(Window& window, std::optional<Point> position) {
         at = POINT{std::lround(position->x * scale), std::lround(position->y * scale)};
         ClientToScreen(handle, &at);
     } else if (!GetCursorPos(&at)) {
-        return last_error("failed to read the cursor position");
+        return failure_with_last_error("failed to read the cursor position");
     }
     // Without the foreground the menu would stay open when the user clicks elsewhere.
     SetForegroundWindow(handle);

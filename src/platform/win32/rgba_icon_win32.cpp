@@ -70,7 +70,7 @@ Result<HICON> create_rgba_icon(RgbaImage const& image) {
     Bitmap colour{colour_bitmap(image)};
     Bitmap mask{zero_mask(image)};
     if (!colour.handle || !mask.handle) {
-        return last_error("failed to create the icon's bitmaps");
+        return failure_with_last_error("failed to create the icon's bitmaps");
     }
     ICONINFO info{};
     info.fIcon = TRUE;
@@ -78,7 +78,7 @@ Result<HICON> create_rgba_icon(RgbaImage const& image) {
     info.hbmColor = colour.handle;
     HICON const icon = CreateIconIndirect(&info);
     if (!icon) {
-        return last_error("failed to create the icon");
+        return failure_with_last_error("failed to create the icon");
     }
     return icon;
 }

@@ -49,7 +49,7 @@ std::vector<Monitor> monitors() {
 Result<PhysicalPoint> cursor_position() {
     POINT cursor{};
     if (!GetCursorPos(&cursor)) {
-        return last_error("failed to read the cursor position");
+        return failure_with_last_error("failed to read the cursor position");
     }
     return PhysicalPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)};
 }

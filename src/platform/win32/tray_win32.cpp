@@ -1,7 +1,7 @@
 #include "platform/win32/tray_win32.h"
 
 #include "platform/win32/rgba_icon.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/text_win32.h"
 #include "platform/win32/window_class.h"
 
 #include <algorithm>
@@ -83,7 +83,7 @@ Result<std::unique_ptr<Win32TrayIcon>> Win32TrayIcon::create(TrayReport on_repor
     icon->m_window = CreateWindowExW(WS_EX_TOOLWINDOW, CLASS_NAME, L"", WS_POPUP, 0, 0, 0, 0,
                                      nullptr, nullptr, GetModuleHandleW(nullptr), icon.get());
     if (!icon->m_window) {
-        return last_error("failed to create the tray icon's window");
+        return failure_with_last_error("failed to create the tray icon's window");
     }
     if (icon->m_taskbar_created) {
         // A process with a higher integrity level than the shell's would not see it otherwise.
@@ -139,7 +139,7 @@ Result<void> Win32TrayIcon::set_image(RgbaImage const& image) {
 }
 
 void Win32TrayIcon::set_tooltip(std::string const& text) {
-    m_tooltip = to_wide(text);
+    m_tooltip = win32::to_wide(text);
     NOTIFYICONDATAW data = icon_data(NIF_TIP);
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }

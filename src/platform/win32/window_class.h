@@ -9,8 +9,8 @@ namespace velmora::platform {
 // Registers the window class once per process; later calls answer the same atom. Loop thread.
 [[nodiscard]] Result<ATOM> register_window_class(wchar_t const* name, WNDPROC procedure);
 
-// The error for a failed system call, with the system's text for GetLastError().
-std::unexpected<Error> last_error(std::string what);
+// "<what>: " and the system's text for GetLastError().
+std::unexpected<Error> failure_with_last_error(std::string what);
 
 // The object a window procedure belongs to, stored in the window at WM_NCCREATE from the
 // creation parameter.

@@ -1,6 +1,6 @@
 #include "platform/win32/window_class.h"
 
-#include "platform/system.h"
+#include "platform/win32/error_win32.h"
 
 namespace velmora::platform {
 
@@ -15,18 +15,18 @@ Result<ATOM> register_window_class(wchar_t const* name, WNDPROC procedure) {
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = procedure;
     window_class.hInstance = instance;
-    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the standard arrow
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     window_class.lpszClassName = name;
     ATOM const atom = RegisterClassExW(&window_class);
     if (!atom) {
-        return last_error("failed to register a window class");
+        return failure_with_last_error("failed to register a window class");
     }
     return atom;
 }
 
-std::unexpected<Error> last_error(std::string what) {
-    return make_error(what + ": " + os_error_text(static_cast<int>(GetLastError())));
+std::unexpected<Error> failure_with_last_error(std::string what) {
+    return make_error(what + ": " + win32::last_error().message);
 }
 
 } // namespace velmora::platform

@@ -1,7 +1,7 @@
 #include "platform/win32/window_win32.h"
 
 #include "platform/win32/foreground.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/text_win32.h"
 #include "platform/win32/window_class.h"
 #include "platform/win32/window_style.h"
 
@@ -25,10 +25,10 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(WindowOptions const& op
     int const x = options.outer ? static_cast<int>(options.outer->x) : CW_USEDEFAULT;
     int const y = options.outer ? static_cast<int>(options.outer->y) : CW_USEDEFAULT;
     HWND const handle =
-        CreateWindowExW(0, CLASS_NAME, to_wide(options.title).c_str(), style, x, y, size.cx,
+        CreateWindowExW(0, CLASS_NAME, win32::to_wide(options.title).c_str(), style, x, y, size.cx,
                         size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), window.get());
     if (!handle) {
-        return last_error("failed to create the window");
+        return failure_with_last_error("failed to create the window");
     }
     window->m_window = handle;
     window->m_reported_inner = window->inner_rect();
