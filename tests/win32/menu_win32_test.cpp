@@ -1,6 +1,7 @@
 #include "desktop_required.h"
 #include "platform/win32/menu_win32.h"
 #include "platform/win32/tray_win32.h"
+#include "platform/win32/window_win32.h"
 
 #include "message_pump.h"
 
@@ -92,6 +93,82 @@ TEST(Win32Menu, WithoutAMenuNothingPopsUp) {
     auto icon = Win32TrayIcon::create([](TrayEvent const&) {});
     ASSERT_TRUE(icon);
     (*icon)->pop_up_menu(); // returns at once
+}
+
+} // namespace
+} // namespace velmora::platform
+
+namespace velmora::platform {
+namespace {
+
+std::wstring item_text(HMENU menu, UINT position) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
+    return text;
+}
+
+TEST(Win32Menu, EntriesReplaceTheMenuWithSeparatorsSubmenusMarksAndShortcuts) {
+    g_chosen.clear();
+    auto menu = tray_menu();
+    std::vector<MenuEntry> const entries{
+        {.kind = MenuEntryKind::Check, .id = "mute", .text = "静音", .checked = true},
+        {.kind = MenuEntryKind::Separator},
+        {.kind = MenuEntryKind::Submenu,
+         .text = "More",
+         .children = {{.id = "about", .text = "About", .enabled = false}}},
+        {.id = "quit",
+         .text = "Quit",
+         .accelerator = Accelerator{static_cast<std::uint8_t>(Modifier::Control) |
+                                        static_cast<std::uint8_t>(Modifier::Shift),
+                                    "Q"}},
+    };
+    ASSERT_TRUE(menu->set_entries(entries));
+    HMENU const handle = menu->handle();
+    ASSERT_EQ(GetMenuItemCount(handle), 4);
+    EXPECT_TRUE(GetMenuState(handle, 0, MF_BYPOSITION) & MF_CHECKED);
+    EXPECT_TRUE(GetMenuState(handle, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    HMENU const submenu = GetSubMenu(handle, 2);
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_EQ(item_text(submenu, 0), L"About");
+    EXPECT_TRUE(GetMenuState(submenu, 0, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_EQ(item_text(handle, 3), L"Quit\tCtrl+Shift+Q");
+
+    // Command ids follow the order of the items, submenus included.
+    UINT const mute = GetMenuItemID(handle, 0);
+    menu->activate(mute);
+    EXPECT_FALSE(GetMenuState(handle, 0, MF_BYPOSITION) & MF_CHECKED);
+    menu->activate(GetMenuItemID(submenu, 0));
+    menu->activate(GetMenuItemID(handle, 3));
+    EXPECT_EQ(g_chosen, (std::vector<std::string>{"mute", "about", "quit"}));
+
+    // Replaced as a whole: nothing of the earlier entries stays.
+    ASSERT_TRUE(menu->set_entries({}));
+    EXPECT_EQ(GetMenuItemCount(handle), 0);
+    menu->activate(mute);
+    EXPECT_EQ(g_chosen.size(), 3u);
+}
+
+class SilentListener final : public WindowListener {
+public:
+    CloseResponse on_close_requested() override { return CloseResponse::Keep; }
+    void on_focus_changed(Focus) override {}
+    void on_destroyed() override {}
+};
+
+TEST(Win32Menu, PopsUpOnlyOverAShownWindowAndReportsTheChosenItem) {
+    g_chosen.clear();
+    auto menu = tray_menu();
+    SilentListener listener;
+    auto window = Win32Window::create({.title = "menu", .inner_size = {300, 200}}, listener);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(menu->pop_up(**window, Point{10, 10}));
+
+    (*window)->show();
+    testing::pump_messages();
+    g_keys_to_send = {VK_DOWN, VK_DOWN, VK_RETURN};
+    SetTimer(nullptr, 0, 300, press_keys);
+    EXPECT_TRUE(menu->pop_up(**window, Point{10, 10}));
+    EXPECT_EQ(g_chosen, std::vector<std::string>{"quit"});
 }
 
 } // namespace

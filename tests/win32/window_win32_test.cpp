@@ -232,3 +232,72 @@ TEST(Win32Window, MinimisedIsToldApart) {
 
 } // namespace
 } // namespace velmora::platform
+
+namespace velmora::platform {
+namespace {
+
+class GeometryListener final : public WindowListener {
+public:
+    CloseResponse on_close_requested() override { return CloseResponse::Keep; }
+    void on_focus_changed(Focus) override {}
+    void on_moved(PixelPosition position) override { moves.push_back(position); }
+    void on_resized(PixelSize size) override { sizes.push_back(size); }
+    void on_destroyed() override {}
+    std::vector<PixelPosition> moves;
+    std::vector<PixelSize> sizes;
+};
+
+TEST(Win32Window, QueriesAnswerWhatTheSystemShows) {
+    GeometryListener listener;
+    auto created = Win32Window::create(
+        {.title = "坐席 \xff", .inner_size = {400, 300}, .outer = PixelRect{40, 50, 0, 0}},
+        listener);
+    ASSERT_TRUE(created);
+    auto& window = **created;
+    EXPECT_EQ(window.title(), "坐席 \uFFFD"); // invalid UTF-8 became one replacement
+    EXPECT_EQ(window.scale_factor(), 1.0);
+    EXPECT_EQ(window.outer_rect(),
+              (PixelRect{40, 50, window.outer_rect().width, window.outer_rect().height}));
+    PixelRect const inner = window.inner_rect();
+    EXPECT_EQ(inner.width, 400u);
+    EXPECT_EQ(inner.height, 300u);
+    POINT origin{0, 0};
+    ClientToScreen(window.handle(), &origin);
+    EXPECT_EQ(inner.x, origin.x);
+    EXPECT_EQ(inner.y, origin.y);
+
+    auto const attributes = window.attributes();
+    EXPECT_TRUE(attributes.decorated && attributes.resizable && attributes.closable);
+    EXPECT_TRUE(attributes.minimizable && attributes.maximizable && attributes.enabled);
+    EXPECT_FALSE(attributes.maximised || attributes.fullscreen || attributes.always_on_top);
+
+    // Only real changes are reported.
+    SetWindowPos(window.handle(), nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(window.handle(), nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_EQ(listener.moves.size(), 1u);
+    EXPECT_EQ(listener.moves[0], (PixelPosition{window.inner_rect().x, window.inner_rect().y}));
+    EXPECT_TRUE(listener.sizes.empty());
+
+    window.show();
+    window.set_maximised(true);
+    testing::pump_messages();
+    EXPECT_TRUE(window.attributes().maximised);
+    window.set_maximised(false);
+    testing::pump_messages();
+    EXPECT_FALSE(window.attributes().maximised);
+    EXPECT_EQ(window.inner_rect().width, 400u);
+}
+
+TEST(Win32Window, AWindowWithoutDecorationsSaysSo) {
+    GeometryListener listener;
+    auto window = Win32Window::create(
+        {.title = "plain", .inner_size = {200, 100}, .decorations = Decorations::No}, listener);
+    ASSERT_TRUE(window);
+    auto const attributes = (*window)->attributes();
+    EXPECT_FALSE(attributes.decorated || attributes.resizable || attributes.maximizable);
+    EXPECT_EQ((*window)->outer_rect().width, 200u);
+    EXPECT_EQ((*window)->inner_rect(), (*window)->outer_rect());
+}
+
+} // namespace
+} // namespace velmora::platform

@@ -120,7 +120,8 @@ Result<void> Win32Menu::pop_up(Window& window, std::optional<Point> position) {
     }
     // Without the foreground the menu would stay open when the user clicks elsewhere.
     SetForegroundWindow(handle);
-    UINT const flags = TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY;
+    UINT const flags =
+        TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY;
     auto const command =
         static_cast<UINT>(TrackPopupMenu(m_menu, flags, at.x, at.y, 0, handle, nullptr));
     PostMessageW(handle, WM_NULL, 0, 0);

@@ -118,8 +118,8 @@ NOTIFYICONDATAW Win32TrayIcon::icon_data(UINT flags) const {
 }
 
 void Win32TrayIcon::add() {
-    UINT const flags = NIF_MESSAGE | NIF_STATE | (m_icon ? NIF_ICON : 0) |
-                       (m_tooltip.empty() ? 0 : NIF_TIP);
+    UINT const flags =
+        NIF_MESSAGE | NIF_STATE | (m_icon ? NIF_ICON : 0) | (m_tooltip.empty() ? 0 : NIF_TIP);
     NOTIFYICONDATAW data = icon_data(flags);
     Shell_NotifyIconW(NIM_ADD, &data);
 }

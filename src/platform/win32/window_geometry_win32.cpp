@@ -108,10 +108,9 @@ void Win32Window::on_geometry_changed() {
 std::optional<Theme> desktop_theme() {
     DWORD light = 0;
     DWORD size = sizeof light;
-    if (RegGetValueW(HKEY_CURRENT_USER,
-                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light,
-                     &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(
+            HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+            L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     return light == 0 ? Theme::Dark : Theme::Light;

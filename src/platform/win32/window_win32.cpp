@@ -117,8 +117,8 @@ LRESULT CALLBACK Win32Window::procedure(HWND window, UINT message, WPARAM wparam
     }
     case WM_SETTINGCHANGE:
         // The app theme's switch is announced under this name.
-        if (lparam && std::wstring_view(reinterpret_cast<wchar_t const*>(lparam)) ==
-                          L"ImmersiveColorSet") {
+        if (lparam &&
+            std::wstring_view(reinterpret_cast<wchar_t const*>(lparam)) == L"ImmersiveColorSet") {
             if (auto const theme = desktop_theme()) {
                 self->m_listener.on_theme_changed(*theme);
             }
