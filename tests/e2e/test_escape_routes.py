@@ -64,7 +64,7 @@ async function answerOf(command) {
   for (const key of KEYS) {
     const callback = bridge.transformCallback(() => { answered += 1; }, true);
     const error = bridge.transformCallback(() => { answered += 1; }, true);
-    window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({
+    window.ipc.postMessage(JSON.stringify({
       cmd: 'plugin:window|show', callback, error, payload: {}, options: { headers: {} },
       __VELMORA_INVOKE_KEY__: key,
     }));

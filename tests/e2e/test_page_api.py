@@ -8,7 +8,7 @@ import json
 import unittest
 from urllib.parse import urlsplit
 
-from rig import WORKBENCH_URL, Rig
+from rig import WORKBENCH_URL, Rig, wait_for
 
 PRODUCT_NAME = "Velmora坐席工作台"
 VERSION = "0.1.0"
@@ -41,6 +41,9 @@ OPERATIONS = [
     ["new velmora.menu.Menu(1, 'm', 'Menu').popup()", "plugin:menu|popup"],
     ["velmora.tray.TrayIcon.new({ id: 't' })", "plugin:tray|new"],
     ["velmora.tray.TrayIcon.getById('t')", "plugin:tray|get_by_id"],
+    ["new velmora.menu.Menu(1, 'm', 'Menu').append([])", "plugin:menu|append"],
+    ["new velmora.menu.MenuItem(2, 'i', 'MenuItem').setText('x')", "plugin:menu|set_text"],
+    ["new velmora.tray.TrayIcon(3, 't').setMenu(null)", "plugin:tray|set_menu"],
 ]
 
 # Shared by both pages: runs checks(outcome) and reports what it saw as the event "checks".
@@ -216,6 +219,76 @@ class LocalPageApi(unittest.TestCase):
         self.skip_unless_answered(*image.values())
         self.assertEqual(image, {"size": {"value": {"width": 2, "height": 1}},
                                  "close": {"value": None}})
+
+
+# The page makes a tray icon of its own; its first released click pops a menu up over the window,
+# and each report reaches the test as an event of its own.
+RESOURCE_CHECKS = """
+// Read while the script runs: there is no current script once it awaits.
+const reportTo = new URL(document.currentScript.src).origin + '/report';
+function send(event, seen) {
+  return fetch(reportTo,
+               { method: 'POST', mode: 'no-cors', body: JSON.stringify({ event, ...seen }) });
+}
+(async () => {
+  const { image, menu, tray, dpi } = window.velmora;
+  const chooser = await menu.Menu.new({
+    items: [{ id: 'accept', text: 'Accept' }, { id: 'decline', text: 'Decline' }],
+    action: (id) => send('chosen', { id }),
+  });
+  let poppedUp = false;
+  const icon = await image.Image.new(new Uint8Array(16 * 16 * 4).fill(200), 16, 16);
+  const made = await tray.TrayIcon.new({
+    id: 'page-tray', icon, tooltip: 'Page tray',
+    action: async (event) => {
+      await send('tray', { type: event.type, id: event.id, button: event.button,
+                           buttonState: event.buttonState });
+      if (event.type === 'Click' && event.buttonState === 'Up' && !poppedUp) {
+        poppedUp = true;
+        await chooser.popup(new dpi.LogicalPosition(40, 50));
+        send('popped', {});
+      }
+    },
+  });
+  await icon.close();
+  send('ready', { id: made.id, found: (await tray.TrayIcon.getById('page-tray')).rid === made.rid });
+})().catch((reason) => send('ready', { failed: String(reason) }));
+"""
+
+LEFT_BUTTON = 1
+
+
+class LocalPageResources(unittest.TestCase):
+    def test_a_page_made_tray_icon_and_menu_report_to_the_page(self):
+        with Rig("page-api-resources") as rig:
+            rig.start_desktop()
+            server = rig.serve(pages={"/checks.js": RESOURCE_CHECKS})
+            shell = rig.start_local_page_shell()
+            # The shell's own icon embeds at start-up, before the page has run a script.
+            shell_icon = rig.tray_icon()
+            ready = server.wait_for_report("ready", timeout=60)
+            self.assertEqual(ready, {"event": "ready", "id": "page-tray", "found": True})
+            page_icon = wait_for(lambda: next((icon for icon in rig.tray_icons()
+                                               if icon != shell_icon), None),
+                                 what="the page's tray icon")
+            window = rig.main_window()
+            rig.click(page_icon, LEFT_BUTTON)
+            up = server.wait_for_report("tray", where=lambda r: r.get("buttonState") == "Up")
+            self.assertEqual(up, {"event": "tray", "type": "Click", "id": "page-tray",
+                                  "button": "Left", "buttonState": "Up"})
+
+            server.wait_for_report("popped")
+            menu = rig.open_menu()
+            wx, wy, _, _ = rig.x.root_geometry(window)
+            mx, my, _, _ = rig.x.root_geometry(menu)
+            # Top-left corner at (40, 50) in the window, give or take the menu's shadow margin.
+            self.assertLessEqual(abs(mx - (wx + 40)), 12, (mx, my, wx, wy))
+            self.assertLessEqual(abs(my - (wy + 50)), 12, (mx, my, wx, wy))
+            rig.screenshot("page-menu")
+            rig.choose_menu_item(1, count=2)
+            chosen = server.wait_for_report("chosen")
+            self.assertEqual(chosen, {"event": "chosen", "id": "decline"})
+            self.assertTrue(shell.alive())
 
 
 class RemotePageApi(unittest.TestCase):

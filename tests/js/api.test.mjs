@@ -60,10 +60,11 @@ const READABLE_ANSWERS = {
   'plugin:image|from_path': 5,
   'plugin:image|rgba': [1, 2, 3, 4],
   'plugin:image|size': { width: 1, height: 1 },
-  'plugin:menu|new': [8, 'open'],
-  'plugin:menu|create_default': [7, 'm'],
+  'plugin:menu|new': { rid: 8, id: 'open' },
+  'plugin:menu|create_default': { rid: 7, id: 'm' },
   'plugin:menu|items': [],
-  'plugin:tray|new': [20, 't'],
+  'plugin:tray|new': { rid: 20, id: 't' },
+  'plugin:window|scale_factor': 2,
   'plugin:tray|get_by_id': 20,
 };
 
@@ -237,37 +238,40 @@ const OPERATIONS = [
     { kind: 'MenuItem', options: { id: 'open', text: 'Open' } }],
   ['velmora.menu.Menu.default()', 'plugin:menu|create_default', {}],
   ['m.append(item)', 'plugin:menu|append',
-    { rid: 7, kind: 'Menu', items: [{ rid: 8, kind: 'MenuItem' }] }],
-  ['m.prepend([item, check])', 'plugin:menu|prepend',
-    { rid: 7, kind: 'Menu', items: [{ rid: 8, kind: 'MenuItem' }, { rid: 10, kind: 'Check' }] }],
-  ['m.insert(item, 1)', 'plugin:menu|insert',
-    { rid: 7, kind: 'Menu', items: [{ rid: 8, kind: 'MenuItem' }], position: 1 }],
-  ['m.remove(item)', 'plugin:menu|remove',
-    { rid: 7, kind: 'Menu', item: { rid: 8, kind: 'MenuItem' } }],
-  ['m.removeAt(0)', 'plugin:menu|remove_at', { rid: 7, kind: 'Menu', position: 0 }],
-  ['m.items()', 'plugin:menu|items', { rid: 7, kind: 'Menu' }],
-  ["m.get('open')", 'plugin:menu|get', { rid: 7, kind: 'Menu', id: 'open' }],
+    { rid: 7, items: [8] }],
+  ['m.prepend([item, check])', 'plugin:menu|prepend', { rid: 7, items: [8, 10] }],
+  ['m.insert(item, 1)', 'plugin:menu|insert', { rid: 7, items: [8], position: 1 }],
+  ['m.remove(item)', 'plugin:menu|remove', { rid: 7, item: 8 }],
+  ['m.removeAt(0)', 'plugin:menu|remove_at', { rid: 7, position: 0 }],
+  ['m.items()', 'plugin:menu|items', { rid: 7 }],
+  ["m.get('open')", 'plugin:menu|get', { rid: 7, id: 'open' }],
+  // The shell places a pop-up in logical pixels; a physical position is converted first.
   ["m.popup(new dpi.LogicalPosition(5, 6), 'main')", 'plugin:menu|popup',
-    { rid: 7, kind: 'Menu', window: 'main', at: { Logical: { x: 5, y: 6 } } }],
+    { rid: 7, window: 'main', at: { x: 5, y: 6 } }],
+  ['m.popup(new dpi.PhysicalPosition(10, 12))', [
+    ['plugin:window|scale_factor', { label: 'main' }],
+    ['plugin:menu|popup', { rid: 7, window: null, at: { x: 5, y: 6 } }],
+  ]],
+  ['m.popup()', 'plugin:menu|popup', { rid: 7, window: null, at: null }],
   ['m.setAsAppMenu()', 'plugin:menu|set_as_app_menu', { rid: 7 }],
   ['m.setAsWindowMenu()', 'plugin:menu|set_as_window_menu', { rid: 7, window: 'main' }],
   ['sub.setAsWindowsMenuForNSApp()', 'plugin:menu|set_as_windows_menu_for_nsapp', { rid: 9 }],
   ['sub.setAsHelpMenuForNSApp()', 'plugin:menu|set_as_help_menu_for_nsapp', { rid: 9 }],
-  ['item.text()', 'plugin:menu|text', { rid: 8, kind: 'MenuItem' }],
+  ['item.text()', 'plugin:menu|text', { rid: 8 }],
   ["item.setText('Open…')", 'plugin:menu|set_text',
-    { rid: 8, kind: 'MenuItem', text: 'Open…' }],
-  ['sub.isEnabled()', 'plugin:menu|is_enabled', { rid: 9, kind: 'Submenu' }],
+    { rid: 8, text: 'Open…' }],
+  ['sub.isEnabled()', 'plugin:menu|is_enabled', { rid: 9 }],
   ['item.setEnabled(false)', 'plugin:menu|set_enabled',
-    { rid: 8, kind: 'MenuItem', enabled: false }],
+    { rid: 8, enabled: false }],
   ["item.setAccelerator('Ctrl+O')", 'plugin:menu|set_accelerator',
-    { rid: 8, kind: 'MenuItem', accelerator: 'Ctrl+O' }],
-  ['check.isChecked()', 'plugin:menu|is_checked', { rid: 10, kind: 'Check' }],
-  ['check.setChecked(true)', 'plugin:menu|set_checked', { rid: 10, kind: 'Check', checked: true }],
-  ['icon.setIcon(img)', 'plugin:menu|set_icon', { rid: 11, kind: 'Icon', icon: 5 }],
+    { rid: 8, accelerator: 'Ctrl+O' }],
+  ['check.isChecked()', 'plugin:menu|is_checked', { rid: 10 }],
+  ['check.setChecked(true)', 'plugin:menu|set_checked', { rid: 10, checked: true }],
+  ['icon.setIcon(img)', 'plugin:menu|set_icon', { rid: 11, icon: 5 }],
 
   ["velmora.tray.TrayIcon.new({ id: 't', tooltip: 'tip', menu: m, action() {} })",
     'plugin:tray|new',
-    { options: { id: 't', tooltip: 'tip', menu: { rid: 7, kind: 'Menu' } }, handler: 'channel' }],
+    { options: { id: 't', tooltip: 'tip', menu: 7 }, handler: 'channel' }],
   ["velmora.tray.TrayIcon.getById('t')", 'plugin:tray|get_by_id', { id: 't' }],
   ["velmora.tray.TrayIcon.removeById('t')", 'plugin:tray|remove_by_id', { id: 't' }],
   ['t.setIcon(new Uint8Array([1]))', 'plugin:tray|set_icon', { rid: 20, icon: [1] }],
@@ -360,7 +364,10 @@ test('answers are read into the API shapes and refusals reject with their text',
     ...READABLE_ANSWERS,
     'plugin:window|primary_monitor': monitor,
     'plugin:window|get_all_windows': ['main', 'side'],
-    'plugin:menu|items': [[8, 'open', 'MenuItem'], { rid: 10, id: 'c', kind: 'Check' }],
+    'plugin:menu|items': [
+      { rid: 8, id: 'open', kind: 'MenuItem' },
+      { rid: 10, id: 'c', kind: 'Check' },
+    ],
     'plugin:app|name': { [REFUSED]: 'Command plugin:app|name not allowed by ACL' },
   });
   const window = page.window;
@@ -534,6 +541,7 @@ test('tray and menu actions hear what their channels carry', async () => {
     velmora.menu.Menu.new({
       items: [{ id: 'open', text: 'Open', action: (id) => heard.push(['item', id]) },
               { item: 'Separator' }, { text: 'Mute', checked: true }],
+      action: (id) => heard.push(['menu', id]),
     });
   `);
   for (let i = 0; i < 10; i++) {
@@ -546,29 +554,31 @@ test('tray and menu actions hear what their channels carry', async () => {
     { kind: 'MenuItem', options: { id: 'open', text: 'Open' }, handler: 'channel' },
     { kind: 'Predefined', options: { item: 'Separator' } },
     { kind: 'Check', options: { text: 'Mute', checked: true } },
-    // The fake shell answers every item with rid 8.
-    {
-      kind: 'Menu',
-      options: {
-        items: [
-          { rid: 8, kind: 'MenuItem' }, { rid: 8, kind: 'Predefined' }, { rid: 8, kind: 'Check' },
-        ],
-      },
-    },
+    // The fake shell answers every item with rid 8; items travel as their resource ids.
+    { kind: 'Menu', options: { items: [8, 8, 8] }, handler: 'channel' },
   ]);
   const channelId = (args) => Number(args.handler.slice('__CHANNEL__:'.length));
   page.internals().runCallback(channelId(trayArgs), {
     index: 0,
-    message: { type: 'Click', id: 't', button: 'Left', buttonState: 'Up', position: POSITION },
+    message: {
+      type: 'Click', id: 't', button: 'Left', buttonState: 'Up', position: POSITION,
+      rect: { position: { x: 0, y: 0 }, size: { width: 24, height: 24 } },
+    },
   });
   page.internals().runCallback(channelId(menuCalls[0]), { index: 0, message: 'open' });
-  const [[, trayEvent], item] = page.window.heard;
+  page.internals().runCallback(channelId(menuCalls[3]), { index: 0, message: 'open' });
+  const [[, trayEvent], ...chosen] = page.window.heard;
   assert.ok(trayEvent.position instanceof page.window.velmora.dpi.PhysicalPosition);
+  assert.ok(trayEvent.rect.size instanceof page.window.velmora.dpi.PhysicalSize);
   assert.deepEqual(plain(trayEvent), {
     type: 'Click', id: 't', button: 'Left', buttonState: 'Up',
     position: { type: 'Physical', ...POSITION },
+    rect: {
+      position: { type: 'Physical', x: 0, y: 0 },
+      size: { type: 'Physical', width: 24, height: 24 },
+    },
   });
-  assert.deepEqual(plain(item), ['item', 'open']);
+  assert.deepEqual(plain(chosen), [['item', 'open'], ['menu', 'open']]);
 });
 
 test('mocks replace the calls, the windows and file-source conversion until cleared', async () => {
@@ -627,7 +637,7 @@ test('getters on Object.prototype do not change what the API sends or delivers',
   await page.run("velmora.menu.Menu.new({ items: [{ text: 'Plain' }] })");
   assert.deepEqual(normalized(page.calls.map(({ args }) => args)), [
     { kind: 'MenuItem', options: { text: 'Plain' } },
-    { kind: 'Menu', options: { items: [{ rid: 8, kind: 'MenuItem' }] } },
+    { kind: 'Menu', options: { items: [8] } },
   ]);
   page.calls.length = 0;
   await page.run("new velmora.tray.TrayIcon(20, 't').setTooltip('tip')");

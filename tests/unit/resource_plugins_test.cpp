@@ -432,7 +432,12 @@ TEST_F(ResourcePlugins, MenuCommandsRefuseWhatCannotBe) {
          "error: resource id " + item_id + " is not a check menu item"},
         {"set_icon",
          {{"rid", item}, {"icon", nullptr}},
-         "error: resource id " + item_id + " is not an icon menu item"},
+         "error: resource id " + item_id + " is not an icon menu item or a submenu"},
+        {"set_icon", {{"rid", outer}, {"icon", nullptr}}, "null"},
+        // Items travel as resource ids, never as the page's objects.
+        {"append",
+         {{"rid", menu}, {"items", {{{"rid", item}, {"kind", "MenuItem"}}}}},
+         "error: invalid args `items` for command `append`: invalid type: map, expected u32"},
         {"set_text",
          {{"rid", item}},
          "error: invalid args `text` for command `set_text`: command set_text missing required key "
@@ -454,6 +459,36 @@ TEST_F(ResourcePlugins, MenuCommandsRefuseWhatCannotBe) {
         SCOPED_TRACE(test.command + " " + test.arguments.dump());
         EXPECT_EQ(call("menu", test.command, test.arguments), test.answer);
     }
+}
+
+TEST_F(ResourcePlugins, AChosenItemIsHeardByItselfTheSubmenusAroundItAndTheMenu) {
+    auto const leaf = make("menu", "new",
+                           {{"kind", "MenuItem"},
+                            {"options", {{"id", "leaf"}, {"text", "Leaf"}}},
+                            {"handler", "__CHANNEL__:1"}});
+    auto const top = make("menu", "new", {{"kind", "MenuItem"}, {"options", {{"id", "top"}}}});
+    auto const inner = make("menu", "new",
+                            {{"kind", "Submenu"},
+                             {"options", {{"text", "Inner"}, {"items", {leaf}}}},
+                             {"handler", "__CHANNEL__:2"}});
+    auto const outer =
+        make("menu", "new", {{"kind", "Submenu"}, {"options", {{"items", {inner}}}}});
+    make("menu", "new",
+         {{"kind", "Menu"}, {"options", {{"items", {top, outer}}}}, {"handler", "__CHANNEL__:3"}});
+    // A second menu shows the same item; only the menu it was chosen in hears it.
+    make("menu", "new",
+         {{"kind", "Menu"}, {"options", {{"items", {leaf}}}}, {"handler", "__CHANNEL__:4"}});
+    auto& first = *fixture.desktop.menus.at(0);
+
+    first.activated(std::to_string(leaf));
+    first.activated(std::to_string(top));
+    first.activated(std::to_string(inner));
+    // An item of the other menu only is no entry of this one.
+    first.activated("999");
+    EXPECT_EQ(channel_messages(1), std::vector<json>{"leaf"});
+    EXPECT_EQ(channel_messages(2), (std::vector<json>{"leaf", std::to_string(inner)}));
+    EXPECT_EQ(channel_messages(3), (std::vector<json>{"leaf", "top", std::to_string(inner)}));
+    EXPECT_TRUE(channel_messages(4).empty());
 }
 
 TEST_F(ResourcePlugins, SubmenusNestOnlyBoundedlyDeep) {

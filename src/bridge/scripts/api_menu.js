@@ -1,15 +1,6 @@
-// The "menu" member: menus and their items as resources in the shell. Every item knows its kind,
-// which travels with its resource id; an item or menu made with an `action` hears, on its own
-// channel, the id of each item chosen in it.
-
-// Answers name a new object as [rid, id] or {rid, id}; an item in a list also by its kind.
-function readMenuAnswer(answer) {
-  if (Array.isArray(answer)) {
-    const [rid, id, kind] = answer;
-    return { rid, id, kind };
-  }
-  return answer;
-}
+// The "menu" member: menus and their items as resources in the shell. Every item knows its kind;
+// an item, submenu or menu made with an `action` hears, on its own channel, the id of each item
+// chosen in it.
 
 class MenuItemBase extends Resource {
   #id;
@@ -29,9 +20,9 @@ class MenuItemBase extends Resource {
     return this.#kind;
   }
 
-  // Passed to another command, an item is its resource id and kind.
+  // Passed to another command, an item is its resource id.
   [SERIALIZE_TO_BRIDGE]() {
-    return { rid: this.rid, kind: this.kind };
+    return this.rid;
   }
 
   static async create(kind, options = {}) {
@@ -48,13 +39,23 @@ class MenuItemBase extends Resource {
             invoke('plugin:menu|new', { kind, options: rest, handler }),
           )
         : await invoke('plugin:menu|new', { kind, options: rest });
-    const { rid, id } = readMenuAnswer(answer);
-    return new this(rid, id, kind);
+    return new this(answer.rid, answer.id, kind);
   }
 }
 
 function askMenu(item, command, extra = {}) {
-  return invoke(`plugin:menu|${command}`, { rid: item.rid, kind: item.kind, ...extra });
+  return invoke(`plugin:menu|${command}`, { rid: item.rid, ...extra });
+}
+
+// The shell places a pop-up in logical pixels of the window; a physical position is converted by
+// that window's scale factor.
+async function logicalPoint(at, windowLabel) {
+  if (at instanceof PhysicalPosition) {
+    const scale = await invoke('plugin:window|scale_factor', { label: windowLabel });
+    const logical = at.toLogical(scale);
+    return { x: logical.x, y: logical.y };
+  }
+  return { x: at.x, y: at.y };
 }
 
 // Operations of menus and items; each kind takes those that MENU_OPERATIONS lists for it.
@@ -107,10 +108,10 @@ const MENU_ITEM_OPERATIONS = {
   // At `at` (a dpi position) in `window` (a window or label), or at the cursor in the current
   // window; the chosen item reaches the actions.
   async popup(at, window) {
-    await askMenu(this, 'popup', {
-      window: window === undefined || window === null ? null : labelOf(window),
-      at: at ?? null,
-    });
+    const label = window === undefined || window === null ? null : labelOf(window);
+    const point =
+      at === undefined || at === null ? null : await logicalPoint(at, label ?? currentWindowLabel());
+    await askMenu(this, 'popup', { window: label, at: point });
   },
 };
 
@@ -143,7 +144,7 @@ function menuClass(kind) {
 
 class Menu extends menuClass('Menu') {
   static async default() {
-    const { rid, id } = readMenuAnswer(await invoke('plugin:menu|create_default'));
+    const { rid, id } = await invoke('plugin:menu|create_default');
     return new Menu(rid, id, 'Menu');
   }
 
@@ -188,7 +189,7 @@ function itemFromAnswer(answer) {
   if (answer === null || answer === undefined) {
     return null;
   }
-  const { rid, id, kind } = readMenuAnswer(answer);
+  const { rid, id, kind } = answer;
   const made = MENU_CLASSES[kind];
   return made ? new made(rid, id, kind) : null;
 }

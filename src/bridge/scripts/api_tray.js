@@ -56,8 +56,7 @@ class TrayIcon extends Resource {
     const answer = await withChannel(onmessage, (handler) =>
       invoke('plugin:tray|new', { options: trayOptions(options), handler }),
     );
-    const { rid, id } = readMenuAnswer(answer);
-    return new TrayIcon(rid, id);
+    return new TrayIcon(answer.rid, answer.id);
   }
 
   static async getById(id) {

@@ -8,7 +8,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <functional>
 
 namespace velmora::plugins {
 namespace {
@@ -136,7 +135,7 @@ CommandResult MenuPlugin::run(runtime::Invocation const& call) {
         return create(call);
     }
     if (command == "create_default") {
-        return create_menu(EMPTY_OPTIONS);
+        return create_menu(EMPTY_OPTIONS, nullptr);
     }
     if (command == "append" || command == "prepend" || command == "insert") {
         return change_items(call);
@@ -178,8 +177,8 @@ CommandResult MenuPlugin::create(runtime::Invocation const& call) {
         }
         handler = std::move(*channel);
     }
-    auto created =
-        *kind == "Menu" ? create_menu(*options) : create_item(*kind, *options, std::move(handler));
+    auto created = *kind == "Menu" ? create_menu(*options, std::move(handler))
+                                   : create_item(*kind, *options, std::move(handler));
     if (!created) {
         return make_error(
             runtime::invalid_args_message("options", call.command, created.error().message));
@@ -187,7 +186,8 @@ CommandResult MenuPlugin::create(runtime::Invocation const& call) {
     return created;
 }
 
-CommandResult MenuPlugin::create_menu(json::object_t const& options) {
+CommandResult MenuPlugin::create_menu(json::object_t const& options,
+                                      std::shared_ptr<runtime::Channel> handler) {
     runtime::FieldReader const fields(options);
     auto const id = fields.optional("id", runtime::read_string);
     if (!id) {
@@ -201,13 +201,14 @@ CommandResult MenuPlugin::create_menu(json::object_t const& options) {
     if (!items) {
         return failed(items);
     }
-    auto native =
-        m_context->desktop().create_menu([this](std::string const& entry) { on_chosen(entry); });
+    auto menu = std::make_shared<MenuResource>();
+    auto native = m_context->desktop().create_menu(
+        [this, weak = std::weak_ptr(menu)](std::string const& entry) { on_chosen(weak, entry); });
     if (!native) {
         return failed(native);
     }
-    auto menu = std::make_shared<MenuResource>();
     menu->native = std::move(*native);
+    menu->handler = std::move(handler);
     if (auto added = insert({menu, &menu->items}, 0, *items); !added) {
         return failed(added);
     }
@@ -253,7 +254,7 @@ CommandResult MenuPlugin::create_item(std::string const& kind, json::object_t co
         }
         node->accelerator = std::move(*parsed);
     }
-    if (node->kind == MenuNodeKind::Icon) {
+    if (node->kind == MenuNodeKind::Icon || node->kind == MenuNodeKind::Submenu) {
         if (auto const* icon = fields.find("icon"); icon && !icon->is_null()) {
             auto image = read_image(*icon, *m_resources);
             if (!image) {
@@ -443,8 +444,9 @@ CommandResult MenuPlugin::change_item(runtime::Invocation const& call) {
     if ((command == "is_checked" || command == "set_checked") && node.kind != MenuNodeKind::Check) {
         return make_error(rid_text + " is not a check menu item");
     }
-    if (command == "set_icon" && node.kind != MenuNodeKind::Icon) {
-        return make_error(rid_text + " is not an icon menu item");
+    if (command == "set_icon" && node.kind != MenuNodeKind::Icon &&
+        node.kind != MenuNodeKind::Submenu) {
+        return make_error(rid_text + " is not an icon menu item or a submenu");
     }
     if (command == "is_checked") {
         return json_result(node.checked);
@@ -543,47 +545,49 @@ Result<void> MenuPlugin::insert(Container const& into, std::size_t position, Ite
     return {};
 }
 
-std::shared_ptr<MenuNode> MenuPlugin::find_shown(ResourceId id) {
-    std::function<std::shared_ptr<MenuNode>(Items const&)> search =
-        [&](Items const& items) -> std::shared_ptr<MenuNode> {
-        for (auto const& item : items) {
-            if (item->rid == id) {
-                return item;
-            }
-            if (auto inner = search(item->children)) {
-                return inner;
-            }
+namespace {
+
+// The items from the menu's top level down to the entry with this resource id, or nothing.
+bool path_to(std::vector<std::shared_ptr<MenuNode>> const& items, ResourceId id,
+             std::vector<std::shared_ptr<MenuNode>>& path) {
+    for (auto const& item : items) {
+        path.push_back(item);
+        if (item->rid == id || path_to(item->children, id, path)) {
+            return true;
         }
-        return nullptr;
-    };
-    for (auto const& menu : m_menus) {
-        if (auto const live = menu.lock()) {
-            if (auto found = search(live->items)) {
-                return found;
-            }
-        }
+        path.pop_back();
     }
-    return nullptr;
+    return false;
 }
 
-void MenuPlugin::on_chosen(std::string const& entry_id) {
+} // namespace
+
+void MenuPlugin::on_chosen(std::weak_ptr<MenuResource> const& weak, std::string const& entry_id) {
+    auto const menu = weak.lock();
     ResourceId id = 0;
     auto const [end, error] =
         std::from_chars(entry_id.data(), entry_id.data() + entry_id.size(), id);
-    if (error != std::errc() || end != entry_id.data() + entry_id.size()) {
+    if (!menu || error != std::errc() || end != entry_id.data() + entry_id.size()) {
         return;
     }
-    // Looked up in the menus rather than the table: a page may close an item it still shows.
-    auto const node = find_shown(id);
-    if (!node) {
+    // Looked up in the menu rather than the table: a page may close an item it still shows.
+    std::vector<std::shared_ptr<MenuNode>> path;
+    if (!path_to(menu->items, id, path)) {
         return;
     }
+    auto const& node = path.back();
     if (node->kind == MenuNodeKind::Check) {
         node->checked = !node->checked;
         (void)show_changes();
     }
-    if (node->handler) {
-        node->handler->send(node->id);
+    // The item first, then the submenus around it, innermost first, then the menu.
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if ((*it)->handler) {
+            (*it)->handler->send(node->id);
+        }
+    }
+    if (menu->handler) {
+        menu->handler->send(node->id);
     }
 }
 

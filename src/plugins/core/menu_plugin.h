@@ -34,7 +34,8 @@ private:
 
     CommandResult run(runtime::Invocation const& call);
     CommandResult create(runtime::Invocation const& call);
-    CommandResult create_menu(nlohmann::json::object_t const& options);
+    CommandResult create_menu(nlohmann::json::object_t const& options,
+                              std::shared_ptr<runtime::Channel> handler);
     CommandResult create_item(std::string const& kind, nlohmann::json::object_t const& options,
                               std::shared_ptr<runtime::Channel> handler);
     CommandResult change_items(runtime::Invocation const& call);
@@ -47,8 +48,7 @@ private:
     [[nodiscard]] Result<Items> nodes(std::vector<runtime::ResourceId> const& ids) const;
     [[nodiscard]] Result<void> insert(Container const& into, std::size_t position,
                                       Items const& added);
-    std::shared_ptr<MenuNode> find_shown(runtime::ResourceId id);
-    void on_chosen(std::string const& entry_id);
+    void on_chosen(std::weak_ptr<MenuResource> const& menu, std::string const& entry_id);
     // Every live menu shows its items' current state again.
     [[nodiscard]] Result<void> show_changes();
 

@@ -27,7 +27,8 @@ public:
     bool checked = false;
     std::optional<platform::Accelerator> accelerator;
     std::optional<platform::RgbaImage> icon;
-    // Where the page hears that the item was chosen: the item's id is sent on it.
+    // Where the page hears that the item, or for a submenu an item in it, was chosen: the chosen
+    // item's id is sent on it.
     std::shared_ptr<runtime::Channel> handler;
     // A submenu's items.
     std::vector<std::shared_ptr<MenuNode>> children;
@@ -42,6 +43,8 @@ public:
     runtime::ResourceId rid = 0;
     std::string id;
     std::vector<std::shared_ptr<MenuNode>> items;
+    // Hears the id of every item chosen in this menu.
+    std::shared_ptr<runtime::Channel> handler;
     std::unique_ptr<platform::Menu> native;
 };
 
