@@ -94,6 +94,7 @@ async function answerOf(command) {
 
 KEY_IN_SCRIPT = re.compile(rb"""invokeKey = JSON\.parse\('"([^"\\]{20})"'\)""")
 CHUNK = 16 << 20
+LARGEST_REGION = 4 << 30
 
 
 def key_in_memory(pid):
@@ -105,13 +106,16 @@ def key_in_memory(pid):
             if not permissions.startswith("rw"):
                 continue
             start, end = (int(part, 16) for part in addresses.split("-"))
+            # Sanitizer shadow memory is reserved by the terabyte and holds no script.
+            if end - start > LARGEST_REGION:
+                continue
             for at in range(start, end, CHUNK):
                 try:
                     memory.seek(at)
                     # Overlapping reads, so a script split between two pieces is still found.
                     piece = memory.read(min(CHUNK + 64, end - at))
                 except (OSError, ValueError, OverflowError):
-                    break
+                    continue
                 match = KEY_IN_SCRIPT.search(piece)
                 if match:
                     return match.group(1)
