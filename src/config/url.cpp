@@ -697,7 +697,8 @@ Result<std::string> canonical_pathname(std::string_view value) {
         return std::unexpected(parsed.error());
     }
     std::string path = serialize_path(url);
-    return leading_slash ? path : path.substr(2);
+    // Dot segments can also pop the "-" itself ("x/../.."); nothing of the piece is left then.
+    return leading_slash ? path : path.substr(std::min<std::size_t>(2, path.size()));
 }
 
 Result<std::string> canonical_opaque_pathname(std::string_view value) {

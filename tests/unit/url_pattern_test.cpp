@@ -152,6 +152,15 @@ TEST(UrlPattern, MatchesNonSpecialSchemes) {
     expect_matches("mailto:*", {{"mailto:x@y", true}, {"https://h/", false}});
 }
 
+TEST(UrlPattern, CompilesPathPiecesWhoseDotSegmentsClimbPastTheirStart) {
+    for (std::string_view const pattern :
+         {"https://h/*x/../..", "https://h/:a{x/../..}", "https://h/*.././..", "https://h/*./.."}) {
+        auto const compiled = UrlPattern::compile(pattern);
+        ASSERT_TRUE(compiled.has_value()) << pattern << ": " << compiled.error().message;
+    }
+    expect_matches("https://h/*x/../..", {{"https://h/app", true}, {"https://other/app", false}});
+}
+
 TEST(UrlPattern, MatchesLongInputWithoutDeepRecursion) {
     auto const url = Url::parse("https://h/" + std::string(200 * 1000, 'a'));
     ASSERT_TRUE(url.has_value());
