@@ -24,4 +24,9 @@ std::optional<runtime::SuccessBody> ChannelDataStore::take(std::uint32_t number)
     return body;
 }
 
+std::size_t ChannelDataStore::size() {
+    std::scoped_lock guard(m_lock);
+    return m_bodies.size();
+}
+
 } // namespace velmora::bridge

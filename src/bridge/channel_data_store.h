@@ -2,6 +2,7 @@
 
 #include "runtime/plugin.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -17,6 +18,8 @@ public:
     std::uint32_t store(runtime::SuccessBody body);
     // Removes and returns the body stored under the number; a body is fetched once.
     std::optional<runtime::SuccessBody> take(std::uint32_t number);
+    // How many bodies wait for their fetch.
+    std::size_t size();
 
 private:
     std::mutex m_lock;

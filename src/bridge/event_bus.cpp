@@ -97,6 +97,11 @@ bool EventBus::has_listener(std::string_view webview_label, std::string_view eve
     });
 }
 
+std::size_t EventBus::listener_count() {
+    std::scoped_lock guard(m_lock);
+    return m_listeners.size();
+}
+
 void EventBus::forget_webview(std::string_view webview_label) {
     std::scoped_lock guard(m_lock);
     std::erase_if(m_listeners, [&](Listener const& listener) {

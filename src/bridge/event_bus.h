@@ -3,6 +3,7 @@
 #include "bridge/page_scripts.h"
 #include "platform/error.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,8 @@ public:
     [[nodiscard]] Result<void> emit_to(std::string const& webview_label, std::string const& event,
                                        nlohmann::json const& payload);
     bool has_listener(std::string_view webview_label, std::string_view event);
+    // How many listeners all pages hold.
+    std::size_t listener_count();
     // A web view is gone: its listeners go with it.
     void forget_webview(std::string_view webview_label);
 
