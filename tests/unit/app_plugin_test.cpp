@@ -1,4 +1,5 @@
 #include "support/core_plugin_fixture.h"
+#include "support/hostile_json.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,38 @@ TEST(AppPlugin, LeavesTheCommandsOutsideItsDefaultSetToTheBridge) {
     for (auto const* command : {"exit", "app_hide", "app_show", "default_window_icon",
                                 "set_app_theme", "remove_data_store"}) {
         EXPECT_EQ(app.ask("app", command), "not handled") << command;
+    }
+}
+
+TEST(AppPlugin, RefusesHostileListenerArgumentsAsErrors) {
+    CorePluginFixture app;
+    struct Slot {
+        std::string command;
+        json others;
+        std::string key;
+    };
+    for (auto const& [command, others, key] : std::vector<Slot>{
+             {"register_listener", {{"handler", "__CHANNEL__:1"}}, "event"},
+             {"register_listener", {{"event", "x"}}, "handler"},
+             {"remove_listener", {{"channelId", 1}}, "event"},
+             {"remove_listener", {{"event", "x"}}, "channelId"},
+         }) {
+        auto values = testing::hostile_scalar_arguments();
+        values.push_back("__CHANNEL__:" + testing::huge_text());
+        values.push_back("__CHANNEL__:4294967296");
+        for (auto const& value : values) {
+            auto arguments = others;
+            arguments[key] = value;
+            auto const answer = app.ask("app", command, arguments);
+            if (key == "event" && value.is_string()) {
+                continue; // any text names an event
+            }
+            EXPECT_TRUE(answer.starts_with("error: \"invalid args `" + key + "` for command `" +
+                                           command + "`"))
+                << command << " " << key << " " << value.dump().substr(0, 80);
+        }
+        EXPECT_TRUE(app.ask("app", command, others).starts_with("error: "))
+            << command << " without " << key;
     }
 }
 

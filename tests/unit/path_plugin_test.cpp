@@ -1,5 +1,6 @@
 #include "platform/process.h"
 #include "support/core_plugin_fixture.h"
+#include "support/hostile_json.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,36 @@ TEST_F(PathPlugin, TakesHugeAndDeeplyClimbingPathsInStride) {
 
 TEST_F(PathPlugin, LeavesOtherCommandsToOthers) {
     EXPECT_EQ(m_app.ask("path", "home_dir"), "not handled");
+}
+
+TEST_F(PathPlugin, RefusesHostileArgumentsAsErrors) {
+    struct Slot {
+        std::string command;
+        json others;
+        std::string key;
+    };
+    for (auto const& [command, others, key] : std::vector<Slot>{
+             {"normalize", json::object(), "path"},
+             {"basename", json::object(), "path"},
+             {"basename", {{"path", "a"}}, "ext"},
+             {"join", json::object(), "paths"},
+             {"resolve", json::object(), "paths"},
+             {"resolve_directory", json::object(), "directory"},
+             {"resolve_directory", {{"directory", 4}}, "path"},
+         }) {
+        for (auto const& value : testing::hostile_scalar_arguments()) {
+            auto arguments = others;
+            arguments[key] = value;
+            EXPECT_TRUE(m_app.ask("path", command, arguments)
+                            .starts_with("error: \"invalid args `" + key + "` for command `" +
+                                         command + "`"))
+                << command << " " << key << " " << value.dump().substr(0, 80);
+        }
+        if (key != "ext" && !others.contains("directory")) {
+            EXPECT_TRUE(m_app.ask("path", command, others).starts_with("error: "))
+                << command << " without " << key;
+        }
+    }
 }
 
 } // namespace

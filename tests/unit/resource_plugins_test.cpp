@@ -3,6 +3,7 @@
 #include "plugins/core/menu_plugin.h"
 #include "support/app_fixture.h"
 #include "support/fake_app_context.h"
+#include "support/hostile_json.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -645,6 +646,46 @@ TEST_F(ResourcePlugins, APageItemNamedLikeAShellItemNeverReachesTheShellsMenuHan
     fixture.desktop.menus.back()->activated(std::to_string(quit));
     fixture.desktop.loop->run_queued();
     EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(ResourcePlugins, MenuAndTrayReadersRefuseHostileArgumentsAsErrors) {
+    auto const menu = make("menu", "new", {{"kind", "Menu"}});
+    auto const item = make("menu", "new", {{"kind", "MenuItem"}, {"options", {{"text", "A"}}}});
+    auto const tray = make("tray", "new", json::object());
+    struct Slot {
+        std::string plugin;
+        std::string command;
+        json others;
+        std::string key;
+    };
+    for (auto const& [group, command, others, key] : std::vector<Slot>{
+             {"menu", "new", json::object(), "kind"},
+             {"menu", "append", {{"items", {item}}}, "rid"},
+             {"menu", "append", {{"rid", menu}}, "items"},
+             {"menu", "insert", {{"rid", menu}, {"items", {item}}}, "position"},
+             {"menu", "remove_at", {{"rid", menu}}, "position"},
+             {"menu", "get", {{"rid", menu}}, "id"},
+             {"menu", "set_text", {{"text", "B"}}, "rid"},
+             {"menu", "set_text", {{"rid", item}}, "text"},
+             {"menu", "set_enabled", {{"rid", item}}, "enabled"},
+             {"menu", "popup", {{"rid", menu}}, "window"},
+             {"tray", "set_tooltip", {{"tooltip", "t"}}, "rid"},
+             {"tray", "set_icon", {{"rid", tray}}, "icon"},
+             {"tray", "set_visible", {{"rid", tray}}, "visible"},
+             {"tray", "set_menu", {{"rid", tray}}, "menu"},
+         }) {
+        for (auto const& value : hostile_scalar_arguments()) {
+            auto arguments = others;
+            arguments[key] = value;
+            // A huge list of ids is a list all the same: each id is then looked up and refused.
+            bool const ids = key == "items" && value.is_array() && value.at(0).is_number();
+            EXPECT_THAT(
+                call(group, command, arguments),
+                StartsWith(ids ? "error: resource id 7 is invalid"
+                               : "error: invalid args `" + key + "` for command `" + command + "`"))
+                << group << " " << command << " " << key << " " << value.dump().substr(0, 80);
+        }
+    }
 }
 
 } // namespace
