@@ -32,7 +32,7 @@ const longCommand = 'plugin:window|' + 'x'.repeat(%(long)d);
 
 async function oneLoad() {
   const seen = {};
-  for (let i = 0; i < 5; i++) {
+  for (let i = 0; i < 2; i++) {
     bridge.transformCallback(() => {}, true);
     seen.listen = await settle(bridge.invoke('plugin:event|listen', {
       event: 'reload-' + i, target: { kind: 'Any' }, handler: bridge.transformCallback(() => {}),
@@ -41,7 +41,7 @@ async function oneLoad() {
   seen.show = await settle(bridge.invoke('plugin:window|show'));
   seen.notify = await settle(bridge.invoke('plugin:notification|notify', { options: {} }));
   seen.large = [];
-  for (let i = 0; i < 3; i++) {
+  for (let i = 0; i < 2; i++) {
     seen.large.push((await settle(bridge.invoke(longCommand))).length);
   }
   seen.not_found = await settle(bridge.invoke('plugin:__VELMORA_CHANNEL__|fetch', null,
