@@ -24,7 +24,8 @@ cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
 
-# The Windows cross build; its tests run under Wine in a prefix inside the build tree.
+# The Windows cross build; its tests run under Wine in a prefix inside the build tree, on a
+# desktop of their own with a window manager.
 cmake --preset mingw
 cmake --build --preset mingw
-ctest --preset mingw
+bash scripts/test-windows.sh

@@ -318,14 +318,6 @@ Result<std::shared_ptr<Channel>> App::channel(nlohmann::json const& value,
     return m_extensions->channel(value, webview_label);
 }
 
-Result<void> App::on_loop_thread(std::function<void()> task) {
-    if (m_loop->is_loop_thread()) {
-        task();
-        return {};
-    }
-    return m_loop->post(std::move(task));
-}
-
 Result<std::unique_ptr<platform::Menu>> App::create_menu(platform::MenuActivated on_activated) {
     return m_backend.create_menu(std::move(on_activated));
 }

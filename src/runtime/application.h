@@ -109,7 +109,6 @@ public:
     DesktopServices& desktop() override { return *this; }
 
 private:
-    Result<void> on_loop_thread(std::function<void()> task) override;
     Result<std::unique_ptr<platform::Menu>>
     create_menu(platform::MenuActivated on_activated) override;
     Result<std::unique_ptr<platform::TrayIcon>>

@@ -5,7 +5,6 @@
 #include "platform/tray.h"
 #include "platform/window.h"
 
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -15,9 +14,6 @@ namespace velmora::runtime {
 class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
-    // Runs the task on the loop thread: at once when called there, else queued. Fails only when
-    // the loop is gone. Any thread.
-    [[nodiscard]] virtual Result<void> on_loop_thread(std::function<void()> task) = 0;
     // Loop thread.
     [[nodiscard]] virtual Result<std::unique_ptr<platform::Menu>>
     create_menu(platform::MenuActivated on_activated) = 0;

@@ -4,14 +4,9 @@
 
 namespace velmora::testing {
 
-// Desktop services for contexts whose plugins make no menu or tray icon: tasks run at once, and
-// nothing can be created.
+// Desktop services for contexts whose plugins make no menu or tray icon: nothing can be created.
 class NoDesktop final : public runtime::DesktopServices {
 public:
-    Result<void> on_loop_thread(std::function<void()> task) override {
-        task();
-        return {};
-    }
     Result<std::unique_ptr<platform::Menu>> create_menu(platform::MenuActivated) override {
         return make_error("no desktop in this test");
     }

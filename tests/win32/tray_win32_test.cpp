@@ -52,7 +52,17 @@ void post_mouse_message(Win32TrayIcon const& icon, UINT message) {
     pump_messages();
 }
 
-TEST(Win32TrayIcon, IsAddedToTheNotificationAreaAndLeavesItWhenDestroyed) {
+// The pointer stays in the middle of the screen, off the notification area: over an icon, the
+// real pointer's moves would reach the tests as reports too.
+class Win32Tray : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(SetCursorPos(POINTER.x, POINTER.y)); }
+
+    static inline POINT const POINTER{GetSystemMetrics(SM_CXSCREEN) / 2,
+                                      GetSystemMetrics(SM_CYSCREEN) / 2};
+};
+
+TEST_F(Win32Tray, IsAddedToTheNotificationAreaAndLeavesItWhenDestroyed) {
     Reports reports;
     auto icon = make_icon(reports);
     ASSERT_TRUE(icon->set_image(square(16)));
@@ -65,7 +75,7 @@ TEST(Win32TrayIcon, IsAddedToTheNotificationAreaAndLeavesItWhenDestroyed) {
     EXPECT_FALSE(IsWindow(window));
 }
 
-TEST(Win32TrayIcon, EachMouseMessageBecomesOneReport) {
+TEST_F(Win32Tray, EachMouseMessageBecomesOneReport) {
     struct Case {
         UINT message;
         TrayEventKind kind;
@@ -84,7 +94,6 @@ TEST(Win32TrayIcon, EachMouseMessageBecomesOneReport) {
     };
     Reports reports;
     auto icon = make_icon(reports);
-    SetCursorPos(40, 30);
     for (auto const& c : cases) {
         SCOPED_TRACE(c.message);
         reports.events.clear();
@@ -99,12 +108,12 @@ TEST(Win32TrayIcon, EachMouseMessageBecomesOneReport) {
         } else if (auto const* twice = std::get_if<TrayDoubleClick>(&c.kind)) {
             EXPECT_EQ(std::get<TrayDoubleClick>(event.kind).button, twice->button);
         }
-        EXPECT_EQ(event.position, (Point{40, 30}));
+        EXPECT_EQ(event.position, (Point{POINTER.x, POINTER.y}));
         EXPECT_EQ(event.icon, (PixelRect{100, 200, 16, 16}));
     }
 }
 
-TEST(Win32TrayIcon, NoReportForOtherMessagesOtherIconsOrWithoutTheIconsRectangle) {
+TEST_F(Win32Tray, NoReportForOtherMessagesOtherIconsOrWithoutTheIconsRectangle) {
     Reports reports;
     auto icon = make_icon(reports);
     post_mouse_message(*icon, WM_CONTEXTMENU);
@@ -122,7 +131,7 @@ TEST(Win32TrayIcon, NoReportForOtherMessagesOtherIconsOrWithoutTheIconsRectangle
     EXPECT_TRUE(unplaced_reports.events.empty());
 }
 
-TEST(Win32TrayIcon, ComesBackWhenTheTaskbarIsCreatedAgain) {
+TEST_F(Win32Tray, ComesBackWhenTheTaskbarIsCreatedAgain) {
     Reports reports;
     auto icon = make_icon(reports);
     ASSERT_TRUE(icon->set_image(square(16)));
@@ -142,7 +151,7 @@ TEST(Win32TrayIcon, ComesBackWhenTheTaskbarIsCreatedAgain) {
     EXPECT_TRUE(icon_present(icon->window(), icon->id()));
 }
 
-TEST(Win32TrayIcon, AnImageWithTheWrongByteCountIsRefused) {
+TEST_F(Win32Tray, AnImageWithTheWrongByteCountIsRefused) {
     Reports reports;
     auto icon = make_icon(reports);
     RgbaImage short_image = square(16);
@@ -156,7 +165,7 @@ TEST(Win32TrayIcon, AnImageWithTheWrongByteCountIsRefused) {
     EXPECT_TRUE(icon->set_image(square(24)));
 }
 
-TEST(Win32TrayIcon, TooltipsOfAnyLengthAreTaken) {
+TEST_F(Win32Tray, TooltipsOfAnyLengthAreTaken) {
     Reports reports;
     auto icon = make_icon(reports);
     std::string long_text;

@@ -1,3 +1,4 @@
+#include "platform/gtk/monitor_gtk.h"
 #include "platform/gtk/window_gtk.h"
 
 #include <algorithm>

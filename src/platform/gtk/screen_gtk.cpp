@@ -16,13 +16,6 @@ PixelRect physical(GdkRectangle const& area, int scale) {
 
 } // namespace
 
-double font_dpi_scale(GdkDisplay* display) {
-    // The settings object applies the desktop's DPI setting to the screen when first made.
-    gtk_settings_get_default();
-    double const dpi = gdk_screen_get_resolution(gdk_display_get_default_screen(display));
-    return dpi > 0 ? dpi / 96.0 : 1.0;
-}
-
 Monitor describe_monitor(GdkMonitor* monitor) {
     GdkDisplay* display = gdk_monitor_get_display(monitor);
     int const scale = gdk_monitor_get_scale_factor(monitor);
@@ -35,7 +28,7 @@ Monitor describe_monitor(GdkMonitor* monitor) {
         .name = model ? std::optional<std::string>(model) : std::nullopt,
         .bounds = physical(bounds, scale),
         .work_area = physical(work_area, scale),
-        .scale = scale * font_dpi_scale(display),
+        .scale = desktop_scale(gdk_display_get_default_screen(display), scale),
         .primary = gdk_monitor_is_primary(monitor) != FALSE,
     };
 }

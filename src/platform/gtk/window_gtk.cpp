@@ -1,8 +1,8 @@
 #include "platform/gtk/window_gtk.h"
 
+#include "platform/gtk/monitor_gtk.h"
 #include <algorithm>
 #include <cmath>
-#include "platform/gtk/monitor_gtk.h"
 
 #include <cstring>
 
@@ -171,7 +171,8 @@ double GtkTopLevel::scale_factor() const {
     GdkWindow* surface = m_widget ? gtk_widget_get_window(m_widget) : nullptr;
     GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface)
                                   : gdk_display_get_primary_monitor(display);
-    return monitor ? describe_monitor(monitor).scale : font_dpi_scale(display);
+    return monitor ? describe_monitor(monitor).scale
+                   : desktop_scale(gdk_display_get_default_screen(display), 1);
 }
 
 WindowAttributes GtkTopLevel::attributes() const {

@@ -64,9 +64,6 @@ private:
     Theme m_theme;
 };
 
-// The scale factor of a window on this screen: the desktop's font DPI over 96, but never less
-// than GDK's own window scale, which already multiplies everything GTK draws.
-double desktop_scale(GdkScreen* screen, int gdk_scale);
 Theme desktop_theme(GtkSettings* settings);
 
 } // namespace velmora::platform

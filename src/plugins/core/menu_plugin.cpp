@@ -124,7 +124,7 @@ bool MenuPlugin::handle(runtime::Invocation& call) {
     if (!is_one_of(call.command, COMMANDS)) {
         return false;
     }
-    answer_on_loop(m_context->desktop(), call,
+    answer_on_loop(*m_context, call,
                    [this](runtime::Invocation const& call) { return run(call); });
     return true;
 }

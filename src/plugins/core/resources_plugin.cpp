@@ -7,7 +7,7 @@
 namespace velmora::plugins {
 
 Result<void> ResourcesPlugin::initialize(runtime::AppContext& context) {
-    m_desktop = &context.desktop();
+    m_context = &context;
     return {};
 }
 
@@ -16,7 +16,7 @@ bool ResourcesPlugin::handle(runtime::Invocation& call) {
         return false;
     }
     // Closing may destroy desktop objects, which belong to the loop thread.
-    answer_on_loop(*m_desktop, call, [this](runtime::Invocation const& call) -> CommandResult {
+    answer_on_loop(*m_context, call, [this](runtime::Invocation const& call) -> CommandResult {
         auto const id = runtime::read_argument(call, "rid", runtime::read_u32);
         if (!id) {
             return std::unexpected(id.error());

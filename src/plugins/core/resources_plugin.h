@@ -20,7 +20,7 @@ public:
 
 private:
     std::shared_ptr<runtime::ResourceTable> m_resources;
-    runtime::DesktopServices* m_desktop = nullptr;
+    runtime::AppContext* m_context = nullptr;
 };
 
 } // namespace velmora::plugins
