@@ -25,7 +25,9 @@ cmake --build --preset tsan
 ctest --preset tsan
 
 # The Windows cross build; its tests run under Wine in a prefix inside the build tree, on a
-# desktop of their own with a window manager.
+# desktop of their own with a window manager. Under heavy load a Wine process now and then gets no
+# connection to Wine's own desktop and cannot make its first window ("Class does not exist"): a
+# failed program runs once more before the stage fails.
 cmake --preset mingw
 cmake --build --preset mingw
-bash scripts/test-windows.sh
+bash scripts/test-windows.sh --repeat until-pass:2
