@@ -77,12 +77,20 @@ async function refusedBig(command) {
   check(false, 'success');
 }
 
+// The bridge keeps the engine's own fetch, so only a policy that forbids the request makes it
+// fail; the first failed call switches the page to posted messages for good.
+async function requestProtocolOff() {
+  const policy = document.createElement('meta');
+  policy.httpEquiv = 'Content-Security-Policy';
+  policy.content = "connect-src 'self'";
+  document.head.append(policy);
+  try { await refused(); } catch (_) {}
+}
+
 async function shellRates() {
   const result = {};
   result.request_rate = await rate(refused);
-  // From here on the page goes by posted messages, as after a failed request.
-  window.fetch = () => Promise.reject(new TypeError('benchmark: request protocol off'));
-  try { await refused(); } catch (_) {}
+  await requestProtocolOff();
   result.posted_rate = await rate(refused);
   return result;
 }
@@ -91,8 +99,7 @@ async function shellBig() {
   const big = 'x'.repeat(SIZE);
   const result = {};
   result.request_10mb_ms = await median(() => refusedBig(big));
-  window.fetch = () => Promise.reject(new TypeError('benchmark: request protocol off'));
-  try { await refused(); } catch (_) {}
+  await requestProtocolOff();
   result.posted_10mb_ms = await median(() => refusedBig(big));
   return result;
 }
