@@ -2,20 +2,15 @@
 // one web view showing the address given as the only argument, a custom scheme "echo" that
 // answers at once, and a posted-message handler "echo" that answers by evaluating a script.
 //
-//   echo://localhost/<anything>        POST: the body back; GET: a small JSON string
-//   echo://localhost/bytes?n=<count>   GET: that many bytes
+//   echo://localhost/<anything>        the request's body back
 //   window.webkit.messageHandlers.echo.postMessage(text)  →  window.floorAnswer(text)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr char SMALL_ANSWER[] = "\"Command plugin:window|show not allowed by ACL\"";
 
 std::vector<char> read_body(WebKitURISchemeRequest* request) {
     std::vector<char> body;
@@ -32,21 +27,8 @@ std::vector<char> read_body(WebKitURISchemeRequest* request) {
     return body;
 }
 
-std::vector<char> answer_for(WebKitURISchemeRequest* request) {
-    char const* method = webkit_uri_scheme_request_get_http_method(request);
-    if (method && std::strcmp(method, "POST") == 0) {
-        return read_body(request);
-    }
-    std::string const uri = webkit_uri_scheme_request_get_uri(request);
-    auto const count = uri.find("/bytes?n=");
-    if (count != std::string::npos) {
-        return std::vector<char>(std::strtoul(uri.c_str() + count + 9, nullptr, 10), 'x');
-    }
-    return {SMALL_ANSWER, SMALL_ANSWER + sizeof SMALL_ANSWER - 1};
-}
-
 void on_echo_request(WebKitURISchemeRequest* request, gpointer) {
-    auto* body = new std::vector<char>(answer_for(request));
+    auto* body = new std::vector<char>(read_body(request));
     GBytes* bytes = g_bytes_new_with_free_func(
         body->data(), body->size(),
         [](gpointer data) { delete static_cast<std::vector<char>*>(data); }, body);

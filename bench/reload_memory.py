@@ -4,7 +4,7 @@ times. Prints the PSS of the shell's own process and of its whole tree (web and 
 processes included) after the first 50 reloads and after all 500; flat means the state a page
 leaves behind (callbacks, listeners, channel data) goes with the page.
 
-    cmake --build --preset release --target pellamo-seat-e2e   (or the dev build)
+    cmake --build build/bench --target pellamo-seat-e2e   (see bench/run_all.py; or the dev build)
     VELMORA_WORKBENCH_URL=http://127.0.0.1:<port>/app \\
         /usr/bin/python3 bench/reload_memory.py build/dev/src/pellamo-seat-e2e
 """
@@ -16,7 +16,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 import rig  # noqa: E402
-from startup import pss_kib  # noqa: E402
+from startup import pss_kib, pss_kib_of_one  # noqa: E402
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>reload</title><script>
 const bridge = window.__VELMORA_BRIDGE__;
@@ -61,11 +61,6 @@ def main():
         print(f"{mark:>8}{own:>11.1f} MB{tree:>11.1f} MB")
     print(f"growth over {marks[1] - marks[0]} reloads: shell {rows[1][1] - rows[0][1]:+.1f} MB, "
           f"tree {rows[1][2] - rows[0][2]:+.1f} MB")
-
-
-def pss_kib_of_one(pid):
-    with open(f"/proc/{pid}/smaps_rollup") as rollup:
-        return next(int(line.split()[1]) for line in rollup if line.startswith("Pss:"))
 
 
 if __name__ == "__main__":

@@ -136,12 +136,17 @@ class WorkbenchServer:
         self.pages = {parts.path: WORKBENCH_PAGE}
         self.pages.update(pages or {})
         self.reports = []
+        # (path, time.monotonic()) of every GET, in the order they came.
+        self.requests = []
         self._lock = threading.Condition()
         server = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 path = self.path.split("?")[0]
+                with server._lock:
+                    server.requests.append((path, time.monotonic()))
+                    server._lock.notify_all()
                 page = server.pages.get(path)
                 if page is None:
                     self.send_error(404)
