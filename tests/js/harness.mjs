@@ -105,7 +105,9 @@ export function createPage({ fetch = () => Promise.resolve(answer()), randomIds 
     ),
     crypto: {
       getRandomValues(array) {
-        array[0] = ids.length > 0 ? ids.shift() : nextId++;
+        for (let at = 0; at < array.length; at++) {
+          array[at] = ids.length > 0 ? ids.shift() : nextId++;
+        }
         return array;
       },
     },

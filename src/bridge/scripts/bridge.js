@@ -9,6 +9,9 @@
   // fetch or JSON never sees the invoke key.
   const nativeFetch = window.fetch.bind(window);
   const stringify = JSON.stringify;
+  // The key's member closes every posted envelope; written once, by the engine's JSON.
+  const keyFieldAndEnd =
+    ',' + stringify('__VELMORA_INVOKE_KEY__') + ':' + stringify(invokeKey) + '}';
 
   // Once a request has failed in this page, every later call goes by posted message.
   let customProtocolIpcFailed = false;
@@ -38,8 +41,7 @@
       options: { ...options, customProtocolIpcBlocked: customProtocolIpcFailed },
       payload,
     });
-    const keyField = stringify('__VELMORA_INVOKE_KEY__') + ':' + stringify(invokeKey);
-    window.ipc.postMessage(data.substring(0, data.length - 1) + ',' + keyField + '}');
+    window.ipc.postMessage(data.slice(0, -1) + keyFieldAndEnd);
   }
 
   function sendIpcMessage(message) {

@@ -4,8 +4,15 @@
   const internals = window.__VELMORA_BRIDGE__;
   const callbacks = {};
 
+  // Random ids are drawn in batches: one call into the engine's generator serves many calls.
+  const randomIds = new Uint32Array(64);
+  let nextRandomId = randomIds.length;
   function randomId() {
-    return window.crypto.getRandomValues(new Uint32Array(1))[0];
+    if (nextRandomId === randomIds.length) {
+      window.crypto.getRandomValues(randomIds);
+      nextRandomId = 0;
+    }
+    return randomIds[nextRandomId++];
   }
 
   function convertFileSrc(filePath, protocol = 'asset') {
