@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include "platform/win32/error_win32.h"
+#include "platform/win32/known_folder_win32.h"
 #include "platform/win32/text_win32.h"
 
 #include <windows.h>
@@ -47,16 +48,7 @@ char const* kind_name(DWORD code) {
 } // namespace
 
 Result<std::filesystem::path> local_data_folder() {
-    wchar_t* folder = nullptr;
-    HRESULT const result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
-    // The folder text is the caller's to free, also on failure.
-    std::filesystem::path path =
-        SUCCEEDED(result) ? std::filesystem::path(folder) : std::filesystem::path();
-    CoTaskMemFree(folder);
-    if (FAILED(result)) {
-        return std::unexpected(win32::error_from_hresult(result));
-    }
-    return path;
+    return win32::known_folder_path(FOLDERID_LocalAppData);
 }
 
 std::string_view os_name() {

@@ -1,6 +1,7 @@
 #include "platform/user_folders.h"
 
 #include "platform/win32/error_win32.h"
+#include "platform/win32/known_folder_win32.h"
 
 #include <optional>
 #include <shlobj.h>
@@ -47,19 +48,6 @@ std::optional<KNOWNFOLDERID> known_folder(UserFolder folder) {
     return std::nullopt;
 }
 
-Result<std::filesystem::path> known_folder_path(KNOWNFOLDERID const& id) {
-    wchar_t* folder = nullptr;
-    HRESULT const result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &folder);
-    // The folder text is the caller's to free, also on failure.
-    std::filesystem::path path =
-        SUCCEEDED(result) ? std::filesystem::path(folder) : std::filesystem::path();
-    CoTaskMemFree(folder);
-    if (FAILED(result)) {
-        return std::unexpected(win32::error_from_hresult(result));
-    }
-    return path;
-}
-
 Result<std::filesystem::path> temp_folder() {
     wchar_t buffer[MAX_PATH + 1];
     DWORD const length = GetTempPathW(static_cast<DWORD>(std::size(buffer)), buffer);
@@ -77,7 +65,7 @@ Result<std::filesystem::path> user_folder(UserFolder folder) {
         return temp_folder();
     }
     if (auto const id = known_folder(folder)) {
-        return known_folder_path(*id);
+        return win32::known_folder_path(*id);
     }
     return make_error("Windows has no such folder");
 }
