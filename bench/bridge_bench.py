@@ -32,16 +32,20 @@ const report = (event, data) => pageFetch('/report', {
   method: 'POST', headers: { 'Content-Type': 'application/json' },
   body: JSON.stringify({ event, ...data }) });
 
-// Calls per second of one call awaited after the other, after a short warm-up.
-async function rate(call) {
+// Calls per second of one call awaited after the other, after a short warm-up. With `mark`, the
+// page says when the counted calls start and returns their count too, so that the processes'
+// CPU time can be read around them.
+async function rate(call, mark) {
   for (let i = 0; i < 200; i++) await call();
+  if (mark) await report('measuring', {});
   let count = 0;
   const start = performance.now();
   while (performance.now() - start < SECONDS * 1000) {
     await call();
     count++;
   }
-  return count / ((performance.now() - start) / 1000);
+  const perSecond = count / ((performance.now() - start) / 1000);
+  return mark ? [perSecond, count] : perSecond;
 }
 
 // The median of five runs, in milliseconds.
@@ -91,7 +95,7 @@ async function shellRates() {
   const result = {};
   result.request_rate = await rate(refused);
   await requestProtocolOff();
-  result.posted_rate = await rate(refused);
+  [result.posted_rate, result.posted_calls] = await rate(refused, true);
   return result;
 }
 
@@ -120,7 +124,8 @@ async function floorRates() {
                                { method: 'POST', body, headers });
     check((await answer.json()) !== undefined, 'echo');
   });
-  result.posted_rate = await rate(async () => check((await posted('ping')) === 'ping', 'ping'));
+  [result.posted_rate, result.posted_calls] =
+    await rate(async () => check((await posted('ping')) === 'ping', 'ping'), true);
   return result;
 }
 
@@ -148,14 +153,40 @@ window.addEventListener('load', async () => {
 """
 
 
+def cpu_seconds(pid):
+    """CPU time so far of the program's own process ("ui") and of its web processes ("web")."""
+    seconds = {"ui": 0.0, "web": 0.0}
+    for member in rig.process_tree(pid):
+        try:
+            with open(f"/proc/{member}/stat") as stat:
+                name, fields = stat.read().split("(", 1)[1].rsplit(")", 1)
+        except OSError:
+            continue
+        kind = "ui" if member == pid else "web" if name.startswith("WebKitWebProces") else None
+        if kind:
+            fields = fields.split()
+            seconds[kind] += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return seconds
+
+
 def bridge_figures(desktop, server, start, part, seconds):
-    """The page's report of `part` ("rates" or "big") in the program that `start` starts."""
+    """The page's report of `part` ("rates" or "big") in the program that `start` starts; the
+    rates come with the CPU time per posted call of the program's process and its web process."""
     server.pages[urlsplit(server.url).path] = BENCH_PAGE % {
         "seconds": seconds, "size": MEGABYTES, "part": part}
     server.reports.clear()
     process = start()
     try:
-        result = server.wait_for_report("result", timeout=120 + 8 * seconds)
+        timeout = 120 + 8 * seconds
+        if part == "rates":
+            server.wait_for_report("measuring", timeout=timeout)
+            before = cpu_seconds(process.pid)
+        result = server.wait_for_report("result", timeout=timeout)
+        if part == "rates" and "error" not in result:
+            after = cpu_seconds(process.pid)
+            for kind in after:
+                result[f"posted_{kind}_cpu_us"] = (
+                    (after[kind] - before[kind]) * 1e6 / result["posted_calls"])
     finally:
         desktop._end(process)
     if "error" in result:

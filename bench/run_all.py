@@ -83,6 +83,9 @@ MEASURES = (
     ("calls over posted messages", "posted_rate", "/s", ">= 0.9x", lambda s, f: s >= 0.9 * f),
     ("10 MB payload, request protocol", "request_10mb_ms", "ms", "<= 1.2x",
      lambda s, f: s <= 1.2 * f),
+    # Where a posted call's time goes; no goal of their own.
+    ("  CPU per posted call, own process", "posted_ui_cpu_us", "us", "", None),
+    ("  CPU per posted call, web process", "posted_web_cpu_us", "us", "", None),
 )
 
 
@@ -97,8 +100,9 @@ def print_table(figures, loads, options):
     print(f"{'measure':<33}{'shell':>12}{'floor':>12}{'ratio':>8}  {'goal':<10}result")
     for label, key, unit, goal, met in MEASURES:
         shell, floor = median_of(figures["shell"], key), median_of(figures["floor"], key)
+        result = "" if met is None else "pass" if met(shell, floor) else "FAIL"
         print(f"{label:<33}{shell:>9.1f} {unit:<2}{floor:>9.1f} {unit:<2}{shell / floor:>8.2f}"
-              f"  {goal:<10}{'pass' if met(shell, floor) else 'FAIL'}")
+              f"  {goal:<10}{result}")
 
 
 if __name__ == "__main__":
