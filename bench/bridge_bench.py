@@ -32,9 +32,9 @@ const report = (event, data) => pageFetch('/report', {
   method: 'POST', headers: { 'Content-Type': 'application/json' },
   body: JSON.stringify({ event, ...data }) });
 
-// Calls per second of one call awaited after the other, after a short warm-up. With `mark`, the
-// page says when the counted calls start and returns their count too, so that the processes'
-// CPU time can be read around them.
+// [calls per second, calls counted] of one call awaited after the other, after a short warm-up.
+// With `mark`, the page says when the counted calls start, so that the processes' CPU time can be
+// read around them.
 async function rate(call, mark) {
   for (let i = 0; i < 200; i++) await call();
   if (mark) await report('measuring', {});
@@ -44,8 +44,7 @@ async function rate(call, mark) {
     await call();
     count++;
   }
-  const perSecond = count / ((performance.now() - start) / 1000);
-  return mark ? [perSecond, count] : perSecond;
+  return [count / ((performance.now() - start) / 1000), count];
 }
 
 // The median of five runs, in milliseconds.
@@ -93,7 +92,7 @@ async function requestProtocolOff() {
 
 async function shellRates() {
   const result = {};
-  result.request_rate = await rate(refused);
+  [result.request_rate] = await rate(refused);
   await requestProtocolOff();
   [result.posted_rate, result.posted_calls] = await rate(refused, true);
   return result;
@@ -119,7 +118,7 @@ async function floorRates() {
   const body = JSON.stringify({});
   const headers = { 'Content-Type': 'application/json', 'X-Callback': '1', 'X-Error': '2' };
   const result = {};
-  result.request_rate = await rate(async () => {
+  [result.request_rate] = await rate(async () => {
     const answer = await fetch('echo://localhost/' + encodeURIComponent('plugin:window|show'),
                                { method: 'POST', body, headers });
     check((await answer.json()) !== undefined, 'echo');
