@@ -98,7 +98,7 @@ BridgeHost::protocols(std::string const& label) {
 }
 
 platform::MessageHandler BridgeHost::message_handler(std::string const& label) {
-    return [this, label](std::string message, std::string page_uri) {
+    return [this, label](std::string_view message, std::string page_uri) {
         // A message from a web view that is already gone is dropped.
         if (!has_webview(label)) {
             return;

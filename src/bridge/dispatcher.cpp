@@ -2,8 +2,6 @@
 
 #include "config/names.h"
 
-#include <cstdio>
-
 namespace velmora::bridge {
 namespace {
 
@@ -27,10 +25,6 @@ std::optional<PluginCommand> split_plugin_command(std::string_view command) {
     return PluginCommand{command.substr(0, bar), rest.substr(0, rest.find('|'))};
 }
 
-void report_wrong_key() {
-    std::fputs("bridge: a call with a wrong invoke key was dropped\n", stderr);
-}
-
 } // namespace
 
 Dispatcher::Dispatcher(std::string invoke_key, config::Url local_origin, AccessCheck access,
@@ -40,11 +34,14 @@ Dispatcher::Dispatcher(std::string invoke_key, config::Url local_origin, AccessC
 }
 
 // Compares every byte whatever the first difference, so timing tells nothing about the key.
-bool Dispatcher::key_matches(std::string const& key) const {
+bool Dispatcher::accepts_key(std::string_view key) const {
     unsigned char difference = key.size() == m_invoke_key.size() ? 0 : 1;
     for (std::size_t i = 0; i < m_invoke_key.size(); ++i) {
         unsigned char given = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
         difference |= given ^ static_cast<unsigned char>(m_invoke_key[i]);
+    }
+    if (difference != 0) {
+        m_wrong_keys.dropped();
     }
     return difference == 0;
 }
@@ -61,8 +58,7 @@ runtime::Plugin* Dispatcher::find_plugin(std::string_view name) const {
 void Dispatcher::dispatch(InvokeRequest request, CallSite const& site,
                           std::shared_ptr<runtime::Responder> responder) const {
     OriginKind origin = classify_origin(request.page_url, m_local_origin);
-    if (!key_matches(request.invoke_key)) {
-        report_wrong_key();
+    if (!accepts_key(request.invoke_key)) {
         return;
     }
     AccessDecision access = m_access(request.command, site, origin, request.page_url);

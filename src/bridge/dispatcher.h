@@ -2,6 +2,7 @@
 
 #include "bridge/invoke_request.h"
 #include "bridge/origin.h"
+#include "bridge/wrong_key_report.h"
 #include "runtime/plugin.h"
 
 #include <functional>
@@ -34,17 +35,22 @@ public:
     Dispatcher(std::string invoke_key, config::Url local_origin, AccessCheck access,
                std::vector<runtime::Plugin*> plugins);
 
+    // Compares a call's invoke key with the run's; a wrong one is reported, and the call must
+    // then be dropped unanswered. Transports ask before they read more of a call than its key.
+    bool accepts_key(std::string_view key) const;
+
+    // Runs a call whose key was accepted.
     void dispatch(InvokeRequest request, CallSite const& site,
                   std::shared_ptr<runtime::Responder> responder) const;
 
 private:
-    bool key_matches(std::string const& key) const;
     runtime::Plugin* find_plugin(std::string_view name) const;
 
     std::string m_invoke_key;
     config::Url m_local_origin;
     AccessCheck m_access;
     std::vector<runtime::Plugin*> m_plugins;
+    mutable WrongKeyReport m_wrong_keys;
 };
 
 } // namespace velmora::bridge

@@ -3,8 +3,8 @@
 #include "bridge/decimal.h"
 #include "bridge/json_reading.h"
 #include "bridge/media_type.h"
-#include "config/names.h"
 #include "bridge/percent_decoding.h"
+#include "config/names.h"
 
 #include <algorithm>
 
@@ -38,6 +38,17 @@ Result<std::string> content_type(Headers const& headers) {
         return make_error("unknown content type");
     }
     return *essence;
+}
+
+// What the page may send is raw bytes or JSON.
+Result<BodyKind> body_kind(std::string const& type) {
+    if (type == OCTET_STREAM) {
+        return BodyKind::Raw;
+    }
+    if (type == JSON) {
+        return BodyKind::Json;
+    }
+    return make_error("content type " + type + " is not implemented");
 }
 
 Result<std::string> text_header(Headers const& headers, std::string_view name) {
@@ -78,24 +89,6 @@ Result<std::uint32_t> id_header(Headers const& headers, std::string_view name) {
     return *id;
 }
 
-Result<runtime::InvokeBody> read_body(std::string const& type,
-                                      std::vector<std::uint8_t> const& body) {
-    if (type == OCTET_STREAM) {
-        return runtime::InvokeBody{body};
-    }
-    if (type == JSON) {
-        if (body.empty()) {
-            return runtime::InvokeBody{nlohmann::json::object()};
-        }
-        auto value = parse_json({reinterpret_cast<char const*>(body.data()), body.size()});
-        if (!value) {
-            return std::unexpected(value.error());
-        }
-        return runtime::InvokeBody{std::move(*value)};
-    }
-    return make_error("content type " + type + " is not implemented");
-}
-
 std::map<std::string, std::string> lower_cased(Headers const& headers) {
     std::map<std::string, std::string> result;
     for (auto const& [name, value] : headers) {
@@ -106,7 +99,9 @@ std::map<std::string, std::string> lower_cased(Headers const& headers) {
 
 } // namespace
 
-Result<InvokeRequest> parse_protocol_request(ProtocolRequest const& request) {
+// An unsupported content type is known from the header alone, so it is reported in the place
+// of the body's reading, after the id headers, without the body being read.
+Result<ProtocolCall> parse_protocol_head(ProtocolRequest const& request) {
     std::string command = percent_decode_lossy(request_path(request.uri));
     auto type = content_type(request.headers);
     if (!type) {
@@ -128,19 +123,37 @@ Result<InvokeRequest> parse_protocol_request(ProtocolRequest const& request) {
     if (!error) {
         return std::unexpected(error.error());
     }
-    auto body = read_body(*type, request.body);
-    if (!body) {
-        return std::unexpected(body.error());
+    auto kind = body_kind(*type);
+    if (!kind) {
+        return std::unexpected(kind.error());
     }
-    return InvokeRequest{
-        .command = std::move(command),
-        .callback = *callback,
-        .error = *error,
-        .page_url = std::move(*page_url),
-        .body = std::move(*body),
-        .headers = lower_cased(request.headers),
-        .invoke_key = std::move(*key),
+    return ProtocolCall{
+        .request =
+            InvokeRequest{
+                .command = std::move(command),
+                .callback = *callback,
+                .error = *error,
+                .page_url = std::move(*page_url),
+                .body = {},
+                .headers = lower_cased(request.headers),
+                .invoke_key = std::move(*key),
+            },
+        .body_kind = *kind,
     };
+}
+
+Result<runtime::InvokeBody> read_protocol_body(BodyKind kind, std::vector<std::uint8_t> bytes) {
+    if (kind == BodyKind::Raw) {
+        return runtime::InvokeBody{std::move(bytes)};
+    }
+    if (bytes.empty()) {
+        return runtime::InvokeBody{nlohmann::json::object()};
+    }
+    auto value = parse_json({reinterpret_cast<char const*>(bytes.data()), bytes.size()});
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    return runtime::InvokeBody{std::move(*value)};
 }
 
 } // namespace velmora::bridge

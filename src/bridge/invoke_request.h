@@ -22,8 +22,22 @@ struct InvokeRequest {
     std::string invoke_key;
 };
 
-// Reads a POST of the request protocol in the fixed order of its checks; the first failure's
-// message is what the page receives with status 500.
-[[nodiscard]] Result<InvokeRequest> parse_protocol_request(ProtocolRequest const& request);
+enum class BodyKind { Raw, Json };
+
+// A POST of the request protocol read up to its body.
+struct ProtocolCall {
+    InvokeRequest request; // its body not yet read
+    BodyKind body_kind;
+};
+
+// Reads a POST of the request protocol in the fixed order of its checks, all but the body's own
+// reading: that is left to `read_protocol_body`, once the call is known to carry the run's key.
+// The first failure's message is what the page receives with status 500.
+[[nodiscard]] Result<ProtocolCall> parse_protocol_head(ProtocolRequest const& request);
+
+// The body as the command receives it: the raw bytes, or the JSON they hold (an empty body
+// giving an empty object).
+[[nodiscard]] Result<runtime::InvokeBody> read_protocol_body(BodyKind kind,
+                                                             std::vector<std::uint8_t> bytes);
 
 } // namespace velmora::bridge

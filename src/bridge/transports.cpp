@@ -3,9 +3,10 @@
 
 #include "bridge/answers.h"
 #include "bridge/invoke_request.h"
-#include "config/names.h"
 #include "bridge/page_channel.h"
+#include "bridge/posted_key.h"
 #include "bridge/posted_message.h"
+#include "config/names.h"
 
 namespace velmora::bridge {
 namespace {
@@ -76,12 +77,27 @@ void handle_ipc_request(ProtocolRequest const& request, CallSite const& site,
         finish(method_not_allowed_response());
         return;
     }
-    auto invoke = parse_protocol_request(request);
-    if (!invoke) {
-        finish(plain_text_response(500, invoke.error().message));
+    auto call = parse_protocol_head(request);
+    if (!call) {
+        finish(plain_text_response(500, call.error().message));
         return;
     }
-    dispatcher.dispatch(std::move(*invoke), site,
+    // Nothing of the body is read before the key is known to be the run's, and a wrong one
+    // leaves the request unanswered.
+    if (!dispatcher.accepts_key(call->request.invoke_key)) {
+        return;
+    }
+    // The channel fetch takes what it needs from its headers.
+    if (call->request.command != names::FETCH_CHANNEL_DATA_COMMAND) {
+        auto body = read_protocol_body(
+            call->body_kind, request.read_body ? request.read_body() : std::vector<std::uint8_t>{});
+        if (!body) {
+            finish(plain_text_response(500, body.error().message));
+            return;
+        }
+        call->request.body = std::move(*body);
+    }
+    dispatcher.dispatch(std::move(call->request), site,
                         std::make_shared<ProtocolResponder>(std::move(finish)));
 }
 
@@ -90,6 +106,10 @@ void handle_posted_message(std::string_view text, std::string_view page_url, Cal
                            ChannelDataStore& store) {
     // A page that is gone must not have its last calls run on its behalf.
     if (!pages.has_webview(site.webview_label)) {
+        return;
+    }
+    // A message without the run's key costs one pass over its text, not a full read.
+    if (!dispatcher.accepts_key(posted_invoke_key(text).value_or(""))) {
         return;
     }
     auto message = read_posted_message(text);

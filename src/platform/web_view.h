@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,12 +29,18 @@ struct HttpHeader {
 };
 using HttpHeaders = std::vector<HttpHeader>;
 
-// One request the page made on a custom scheme.
+// Reads a request's whole body; empty when it has none. Loop thread, while the request is
+// unanswered.
+using BodyReader = std::function<std::vector<std::uint8_t>()>;
+
+// One request the page made on a custom scheme. The body is read only on demand: what a page
+// sends is hostile until the request is known to come from the bridge, and the engine's own
+// reading of some bodies is not safe.
 struct ProtocolRequest {
     std::string method;
     std::string uri; // as the page asked for it, still percent-encoded
     HttpHeaders headers;
-    std::vector<std::uint8_t> body;
+    BodyReader read_body;
 };
 
 struct ProtocolResponse {
@@ -43,7 +50,8 @@ struct ProtocolResponse {
 };
 
 // Answers one protocol request, once. Any thread; the answer reaches the page through the loop.
-// Dropped without an answer, the request stays unanswered.
+// Dropped without an answer, the request is never answered, and the engine lets go of it and of
+// its body.
 class ProtocolResponder {
 public:
     virtual ~ProtocolResponder() = default;
@@ -53,8 +61,9 @@ public:
 // Loop thread.
 using ProtocolHandler =
     std::function<void(ProtocolRequest request, std::unique_ptr<ProtocolResponder> responder)>;
-// Message text as posted by the page and the page's address at that moment. Loop thread.
-using MessageHandler = std::function<void(std::string message, std::string page_uri)>;
+// Message text as posted by the page, valid during the call only, and the page's address at that
+// moment. Loop thread.
+using MessageHandler = std::function<void(std::string_view message, std::string page_uri)>;
 
 struct WebViewOptions {
     // Holds the engine's own data and cache; must exist.

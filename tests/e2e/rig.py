@@ -14,6 +14,7 @@ import ctypes
 import http.server
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -88,6 +89,22 @@ def _die_with_the_test():
 
 def log(*parts):
     print("[rig]", *parts, file=sys.stderr, flush=True)
+
+
+WRONG_KEY_LINE = re.compile(r"bridge: (?:a call with a wrong invoke key was dropped|"
+                            r"([0-9]+) calls with a wrong invoke key were dropped)")
+
+
+def wrong_key_drops(stderr):
+    """How many calls the shell's lines on its error stream report as dropped for a wrong key."""
+    count = 0
+    for line in stderr.splitlines():
+        if "wrong invoke key" in line:
+            match = WRONG_KEY_LINE.fullmatch(line.strip())
+            if not match:
+                raise AssertionError(f"an unexpected wrong-key line: {line!r}")
+            count += int(match.group(1) or 1)
+    return count
 
 
 def wait_for(predicate, timeout=20.0, interval=0.1, what="the condition"):

@@ -12,7 +12,7 @@ import time
 import unittest
 from urllib.parse import urlsplit
 
-from rig import WORKBENCH_URL, Rig, wait_for
+from rig import WORKBENCH_URL, Rig, wait_for, wrong_key_drops
 
 # The frame page under another origin of the same server.
 FRAME_ELSEWHERE = f"http://localhost:{urlsplit(WORKBENCH_URL).port}/app/frame"
@@ -81,7 +81,8 @@ REQUEST_PROTOCOL_PAGE = """<!doctype html>
     headers: { 'Content-Type': 'application/json', 'Velmora-Callback': '1',
                'Velmora-Error': '2', 'Velmora-Invoke-Key': '""" + WRONG_KEY + """' },
   });
-  seen.wrong_key = await settledWithin(wrongKey, 3000);
+  seen.wrong_key = await settledWithin(wrongKey, 3000) === 'settled' ? await outcome(wrongKey)
+                                                                     : 'pending';
   try {
     const answer = await fetch('velmora://localhost/');
     seen.asset = { status: answer.status, text: await answer.text() };
@@ -255,7 +256,8 @@ window.parent.postMessage({
 }, '*');
 </script>"""
 
-# Far deeper than the shell reads; a few hundred kilobytes of it used to end the shell.
+# Far deeper than the shell reads; a few hundred kilobytes of it used to end the shell. It has no
+# invoke key, so the shell drops it after one look for the key.
 DEEP_MESSAGE_SCRIPT = """
 function deepMessage() {
   const depth = 200000;
@@ -286,9 +288,6 @@ window.addEventListener('message', (event) => { frames[frames.length] = event.da
   seen.frames = frames;
   // The hostile message, then a call that must still be answered.
   window.ipc.postMessage(deepMessage());
-  while (errors.length < 1 && Date.now() < deadline + 5000) {
-    await sleep(100);
-  }
   seen.after_deep = await outcome(bridge.invoke('plugin:window|show'));
   seen.errors = errors;
   seen.warnings = warnings;
@@ -381,7 +380,8 @@ class BridgeFromTheRemotePage(unittest.TestCase):
 
     @classmethod
     def wrong_key_lines(cls):
-        return [line for line in cls.shell.stderr().splitlines() if WRONG_KEY_LINE in line]
+        return [line.strip() for line in cls.shell.stderr().splitlines()
+                if WRONG_KEY_LINE in line]
 
     def assert_refusals(self, calls):
         for name, text in EXPECTED_CALLS.items():
@@ -406,14 +406,16 @@ class BridgeFromTheRemotePage(unittest.TestCase):
         self.assertIn("plugin:window|show", self.blocked["warnings"][0])
 
     def test_a_wrong_key_gets_no_answer_and_one_line_without_either_key(self):
-        self.assertEqual(self.request_protocol["wrong_key"], "pending")
+        # The request is let go unanswered, so the engine holds nothing of it: the page sees
+        # only a failed load.
+        self.assertEqual(self.request_protocol["wrong_key"],
+                         {"ok": False, "value": "TypeError: Load failed"})
         self.assertFalse(self.fallback["posted_wrong_key_answered"])
-        # One line for the request of the first page, one for the message of the second; the
-        # line is a fixed text, so it holds neither key.
-        self.assertEqual(len(self.wrong_key_lines_after_first_page), 1)
-        self.assertEqual(len(self.wrong_key_lines()), 2, self.shell.stderr())
-        for line in self.wrong_key_lines():
-            self.assertEqual(line.strip(), "bridge: a call with a wrong invoke key was dropped")
+        # The request of the first page, the message of the second and the deep message of the
+        # third; the lines are fixed texts, so they hold neither key.
+        self.assertEqual(self.wrong_key_lines_after_first_page,
+                         ["bridge: a call with a wrong invoke key was dropped"])
+        self.assertEqual(wrong_key_drops(self.shell.stderr()), 3, self.shell.stderr())
 
     def test_a_get_is_refused_with_405_and_readable_across_origins(self):
         answer = self.request_protocol["get"]
@@ -450,9 +452,8 @@ class BridgeFromTheRemotePage(unittest.TestCase):
         self.assertEqual(len(self.hostile_posted["warnings"]), 1, self.hostile_posted["warnings"])
         self.assertEqual(self.hostile_posted["errors"], [])
 
-    def test_a_message_nested_too_deep_gets_one_console_error_and_the_shell_answers_on(self):
-        self.assertEqual(self.hostile["errors"],
-                         ["JSON nested deeper than 128 levels at byte 188"])
+    def test_a_message_nested_too_deep_without_a_key_is_dropped_and_the_shell_answers_on(self):
+        self.assertEqual(self.hostile["errors"], [])
         self.assertEqual(self.hostile["after_deep"],
                          {"ok": False, "value": EXPECTED_CALLS["show"]})
         self.assertTrue(self.alive)

@@ -11,7 +11,7 @@ import subprocess
 import time
 import unittest
 
-from rig import Rig, wait_for
+from rig import Rig, wait_for, wrong_key_drops
 
 Z85 = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#"
 GUESSES = 40
@@ -162,10 +162,12 @@ class EscapeRoutesOfTheRemotePage(unittest.TestCase):
         self.assertNotIn(FETCH, answers)
         self.assertTrue(all(not answer["ok"] for answer in answers.values()))
 
-    def test_guessed_keys_get_no_answer_and_one_line_each(self):
+    def test_guessed_keys_get_no_answer_and_are_all_reported(self):
         self.assertEqual(self.seen["guesses_answered"], 0)
+        # A burst shares its lines: one at once, the rest counted within the second.
+        self.assertEqual(wrong_key_drops(self.shell.stderr()), GUESSES)
         lines = [line for line in self.shell.stderr().splitlines() if "wrong invoke key" in line]
-        self.assertEqual(len(lines), GUESSES)
+        self.assertLessEqual(len(lines), 4)
 
     def test_a_local_frame_and_window_stay_out_of_reach(self):
         self.assertIn(self.seen["frame"], (None, "SecurityError"))

@@ -30,6 +30,14 @@ void say(std::string const& line) {
     std::fflush(stdout);
 }
 
+std::string body_text(ProtocolRequest const& request) {
+    if (!request.read_body) {
+        return "";
+    }
+    auto const bytes = request.read_body();
+    return {bytes.begin(), bytes.end()};
+}
+
 void answer_later(ProtocolRequest request, std::unique_ptr<ProtocolResponder> responder) {
     nlohmann::json headers = nlohmann::json::object();
     for (auto const& header : request.headers) {
@@ -38,7 +46,7 @@ void answer_later(ProtocolRequest request, std::unique_ptr<ProtocolResponder> re
     nlohmann::json echo = {{"method", request.method},
                            {"uri", request.uri},
                            {"headers", headers},
-                           {"body", std::string(request.body.begin(), request.body.end())}};
+                           {"body", body_text(request)}};
     say("request " + echo.dump());
     std::thread([echo, responder = std::move(responder)]() mutable {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -83,8 +91,8 @@ int main(int argc, char** argv) {
                                 {"window.probeAllFrames = true;", InjectInto::AllFrames}},
             .protocols = {{"probe", answer_later}},
             .on_message =
-                [&](std::string message, std::string page_uri) {
-                    say("message " + nlohmann::json{{"text", message},
+                [&](std::string_view message, std::string page_uri) {
+                    say("message " + nlohmann::json{{"text", std::string(message)},
                                                     {"page", page_uri},
                                                     {"current", view->current_uri()}}
                                          .dump());

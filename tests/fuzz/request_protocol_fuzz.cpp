@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                     "Velmora-Error", "Origin", "Referer", "content-type", "X"});
         request.headers.emplace_back(std::move(name), input.ConsumeRandomLengthString(128));
     }
-    request.body = input.ConsumeRemainingBytes<std::uint8_t>();
-    (void)velmora::bridge::parse_protocol_request(request);
+    if (auto call = velmora::bridge::parse_protocol_head(request)) {
+        (void)velmora::bridge::read_protocol_body(call->body_kind,
+                                                  input.ConsumeRemainingBytes<std::uint8_t>());
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "plugins/autostart/autostart_plugin.h"
 #include "plugins/core/core_plugins.h"
 #include "support/app_fixture.h"
+#include "support/request_body.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -159,7 +160,7 @@ protected:
                         {"Origin", origin},
                         {names::CALLBACK_HEADER, "1"},
                         {names::ERROR_HEADER, "2"}},
-            .body = {body.begin(), body.end()},
+            .read_body = body_of(body),
         };
         auto answer = std::make_shared<AwaitedAnswer>();
         ipc->second(std::move(request), std::make_unique<ForwardingResponder>(answer));

@@ -4,6 +4,7 @@
 #include "bridge/posted_message.h"
 #include "plugins/core/channel_plugin.h"
 #include "support/fake_page_scripts.h"
+#include "support/request_body.h"
 
 #include <gtest/gtest.h>
 
@@ -194,9 +195,11 @@ TEST_F(BridgeTransports, APostedTextThatDoesNotReadOnlyLogsTheReadersMessage) {
     std::string const deep = R"({"cmd":"plugin:probe|ok","callback":11,"error":12,"payload":)" +
                              std::string(300'000, '[') + std::string(300'000, ']') +
                              R"(,"__VELMORA_INVOKE_KEY__":"0123456789abcdefghij"})";
-    std::string const not_utf8 = "{\"cmd\":\"plugin:probe|ok\xFF\",\"callback\":11,\"error\":12}";
-    for (std::string const& text : {std::string("{not json"), without_command.dump(),
-                                    wrong_callback.dump(), deep, not_utf8}) {
+    std::string const not_utf8 = "{\"__VELMORA_INVOKE_KEY__\":\"0123456789abcdefghij\","
+                                 "\"cmd\":\"plugin:probe|ok\xFF\",\"callback\":11,\"error\":12}";
+    std::string const broken = R"({"__VELMORA_INVOKE_KEY__":"0123456789abcdefghij",not json)";
+    for (std::string const& text :
+         {broken, without_command.dump(), wrong_callback.dump(), deep, not_utf8}) {
         SCOPED_TRACE(text.substr(0, 100));
         FakePageScripts fresh{"main"};
         handle_posted_message(text, LOCAL_PAGE, site, dispatcher, fresh, store);
@@ -247,16 +250,28 @@ TEST_F(BridgeTransports, APostedCallFromARemotePageIsRefused) {
     EXPECT_TRUE(probe.calls.empty());
 }
 
-TEST_F(BridgeTransports, APostedCallWithAWrongKeyGetsNothing) {
+TEST_F(BridgeTransports, APostedCallWithoutTheRunsKeyGetsNothing) {
     probe.answers = {{"ok", runtime::json_answer(true)}};
-    json wrong_key = json::parse(message("plugin:probe|ok"));
+    json const call = json::parse(message("plugin:probe|ok"));
+    json wrong_key = call;
     wrong_key["__VELMORA_INVOKE_KEY__"] = "01234567890123456789";
+    json without_key = call;
+    without_key.erase("__VELMORA_INVOKE_KEY__");
+    json nested_key = without_key;
+    nested_key["payload"] = {{"__VELMORA_INVOKE_KEY__", KEY}};
+    std::string const overridden =
+        call.dump().substr(0, call.dump().size() - 1) + R"(,"__VELMORA_INVOKE_KEY__":"x"})";
     ::testing::internal::CaptureStderr();
-    post(wrong_key.dump());
+    for (std::string const& text :
+         {wrong_key.dump(), without_key.dump(), nested_key.dump(), overridden,
+          std::string("{not json"), std::string("[]"), std::string("\0")}) {
+        post(text);
+    }
     std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(pages.evaluations().empty());
     EXPECT_TRUE(probe.calls.empty());
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+    // Dropped calls in one second share one line.
+    EXPECT_EQ(errors, "bridge: a call with a wrong invoke key was dropped\n");
 }
 
 TEST_F(BridgeTransports, AMessageFromAWebViewThatIsGoneIsDropped) {
@@ -290,7 +305,7 @@ ProtocolRequest ipc_post(std::string const& command, std::string const& origin,
                         {"Velmora-Callback", "1"},
                         {"Velmora-Error", "2"},
                         {"X-Trace", "t"}},
-            .body = {body.begin(), body.end()}};
+            .read_body = body_of(body)};
 }
 
 class IpcProtocol : public BridgeTransports {
@@ -308,6 +323,34 @@ protected:
         EXPECT_EQ(header(answer, "Access-Control-Expose-Headers"), "Velmora-Response");
     }
 };
+
+TEST_F(IpcProtocol, NothingOfTheBodyIsReadBeforeTheKeyMatches) {
+    probe.answers = {{"ok", runtime::json_answer(true)}};
+    ::testing::internal::CaptureStderr();
+    for (std::string key : {"01234567890123456789", "", "0123456789abcdefghi"}) {
+        auto request = ipc_post("plugin%3Aprobe%7Cok", LOCAL_PAGE, key);
+        request.read_body = [] {
+            ADD_FAILURE() << "the body of a call with a wrong key was read";
+            return std::vector<std::uint8_t>{'{', 'x'};
+        };
+        EXPECT_TRUE(answers_to(request).empty());
+    }
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "bridge: a call with a wrong invoke key was dropped\n");
+    EXPECT_TRUE(probe.calls.empty());
+}
+
+TEST_F(IpcProtocol, TheChannelFetchReadsNoBody) {
+    auto request = ipc_post("plugin%3A__VELMORA_CHANNEL__%7Cfetch", REMOTE_PAGE);
+    request.read_body = [] {
+        ADD_FAILURE() << "the body of a channel fetch was read";
+        return std::vector<std::uint8_t>{};
+    };
+    request.headers.emplace_back("Velmora-Channel-Id", "99");
+    auto answers = answers_to(request);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(body(answers[0]), "\"data not found\"");
+}
 
 TEST_F(IpcProtocol, OptionsAllowsEveryHeader) {
     auto request = ipc_post("plugin%3Aprobe%7Cok", LOCAL_PAGE);
@@ -354,7 +397,7 @@ TEST_F(IpcProtocol, ABodyNestedTooDeepIsAParseFailure) {
     probe.answers = {{"ok", runtime::json_answer(true)}};
     auto request = ipc_post("plugin%3Aprobe%7Cok", LOCAL_PAGE);
     std::string const deep(300'000, '[');
-    request.body.assign(deep.begin(), deep.end());
+    request.read_body = body_of(deep);
     auto answers = answers_to(request);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].status, 500);

@@ -106,7 +106,8 @@ TEST_F(DispatcherTest, AWrongKeyGetsNoAnswerAndOneLineWithoutTheKeys) {
     EXPECT_EQ(answer_to("plugin:window|show", "velmora://localhost/", "wrong-key"), "<no answer>");
     EXPECT_EQ(answer_to("plugin:window|show", "velmora://localhost/", "right-ke"), "<no answer>");
     std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2);
+    // The second falls within the same second as the first, so it waits for the next line.
+    EXPECT_EQ(errors, "bridge: a call with a wrong invoke key was dropped\n");
     EXPECT_EQ(errors.find("right"), std::string::npos);
     EXPECT_EQ(errors.find("wrong-key"), std::string::npos);
     EXPECT_TRUE(plugin.seen.empty());

@@ -1,5 +1,6 @@
 #include "bridge/invoke_request.h"
 #include "bridge/posted_message.h"
+#include "support/request_body.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,22 @@ ProtocolRequest valid_post() {
                     {"Origin", "https://workbench.velmora.example"},
                     {"Velmora-Callback", "12"},
                     {"Velmora-Error", "+13"}},
-        .body = {'{', '"', 'a', '"', ':', '1', '}'},
+        .read_body = body_of(R"({"a":1})"),
     };
+}
+
+// The call as the request protocol reads it once its key is accepted.
+Result<InvokeRequest> parse_protocol_request(ProtocolRequest const& request) {
+    auto call = parse_protocol_head(request);
+    if (!call) {
+        return std::unexpected(call.error());
+    }
+    auto body = read_protocol_body(call->body_kind, request.read_body());
+    if (!body) {
+        return std::unexpected(body.error());
+    }
+    call->request.body = std::move(*body);
+    return std::move(call->request);
 }
 
 ProtocolRequest with_header(std::string name, std::optional<std::string> value) {
@@ -71,21 +86,37 @@ TEST(InvokeRequest, ReportsTheFirstFailureInOrder) {
     std::erase_if(origin_first.headers, [](auto const& h) { return h.name == "Velmora-Callback"; });
     cases.push_back({origin_first, "missing Origin header"});
 
-    for (auto const& [request, message] : cases) {
-        auto parsed = parse_protocol_request(request);
+    for (auto [request, message] : cases) {
+        // None of these failures needs the body.
+        request.read_body = [] {
+            ADD_FAILURE() << "the body was read";
+            return std::vector<std::uint8_t>{};
+        };
+        auto parsed = parse_protocol_head(request);
         ASSERT_FALSE(parsed) << message;
         EXPECT_EQ(parsed.error().message, message);
     }
 }
 
+TEST(InvokeRequest, ReadsTheHeadWithoutTheBody) {
+    auto request = valid_post();
+    request.read_body = nullptr;
+    auto call = parse_protocol_head(request);
+    ASSERT_TRUE(call) << call.error().message;
+    EXPECT_EQ(call->body_kind, BodyKind::Json);
+    EXPECT_EQ(call->request.invoke_key, "key");
+    EXPECT_EQ(parse_protocol_head(with_header("Content-Type", std::nullopt))->body_kind,
+              BodyKind::Raw);
+}
+
 TEST(InvokeRequest, ReadsTheBodyByContentType) {
     auto empty_json = valid_post();
-    empty_json.body.clear();
+    empty_json.read_body = body_of("");
     EXPECT_EQ(std::get<nlohmann::json>(parse_protocol_request(empty_json)->body),
               nlohmann::json::object());
 
     auto raw = with_header("Content-Type", std::nullopt);
-    EXPECT_EQ(std::get<runtime::RawBytes>(parse_protocol_request(raw)->body), raw.body);
+    EXPECT_EQ(std::get<runtime::RawBytes>(parse_protocol_request(raw)->body), raw.read_body());
 
     auto not_ascii = with_header("Content-Type", "application/json\xC3\xA9");
     EXPECT_TRUE(std::holds_alternative<runtime::RawBytes>(parse_protocol_request(not_ascii)->body));
@@ -95,7 +126,7 @@ TEST(InvokeRequest, ReadsTheBodyByContentType) {
         std::holds_alternative<nlohmann::json>(parse_protocol_request(with_parameters)->body));
 
     auto broken = valid_post();
-    broken.body = {'{', 'x'};
+    broken.read_body = body_of("{x");
     auto parsed = parse_protocol_request(broken);
     ASSERT_FALSE(parsed);
     EXPECT_NE(parsed.error().message.find("parse error"), std::string::npos);

@@ -8,6 +8,7 @@
 #include "plugins/core/channel_plugin.h"
 #include "support/fake_asset_table.h"
 #include "support/fake_page_scripts.h"
+#include "support/request_body.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ protected:
                                          {"Origin", "velmora://localhost"},
                                          {"Velmora-Callback", std::to_string(CALLBACK_ID)},
                                          {"Velmora-Error", std::to_string(ERROR_ID)}},
-                             .body = {'{', '}'}};
+                             .read_body = body_of("{}")};
         if (channel_id) {
             post.headers.emplace_back("Velmora-Channel-Id", *channel_id);
         }

@@ -2,7 +2,9 @@
 
 #include "platform/gtk/window_gtk.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -79,6 +81,22 @@ std::vector<std::uint8_t> read_all(GInputStream* stream) {
     return bytes;
 }
 
+// The engine hands a request's body over only as a stream it makes on demand, and making it
+// for some bodies (a Blob from the page) ends the process: nothing asks for it before the
+// handler has decided that the request deserves it.
+BodyReader body_reader(WebKitURISchemeRequest* request) {
+    std::shared_ptr<WebKitURISchemeRequest> held(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                                                 [](auto* held) { g_object_unref(held); });
+    return [held] {
+        GInputStream* body = webkit_uri_scheme_request_get_http_body(held.get());
+        auto bytes = read_all(body);
+        if (body) {
+            g_object_unref(body);
+        }
+        return bytes;
+    };
+}
+
 ProtocolRequest read_request(WebKitURISchemeRequest* request) {
     ProtocolRequest read;
     char const* method = webkit_uri_scheme_request_get_http_method(request);
@@ -92,10 +110,7 @@ ProtocolRequest read_request(WebKitURISchemeRequest* request) {
             },
             &read.headers);
     }
-    if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-        read.body = read_all(body);
-        g_object_unref(body);
-    }
+    read.read_body = body_reader(request);
     return read;
 }
 
@@ -133,13 +148,25 @@ void free_pending(gpointer data) {
     delete pending;
 }
 
+// The engine keeps an unfinished request, with everything the page sent in it, until the page
+// gives up on it: a request the shell will never answer ends as a failed load instead, which
+// tells the page nothing but that the load failed.
+gboolean abandon(gpointer data) {
+    auto* request = static_cast<WebKitURISchemeRequest*>(data);
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "no answer");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return G_SOURCE_REMOVE;
+}
+
 class GtkProtocolResponder final : public ProtocolResponder {
 public:
     explicit GtkProtocolResponder(WebKitURISchemeRequest* request)
         : m_request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
     ~GtkProtocolResponder() override {
         if (m_request) {
-            g_object_unref(m_request);
+            g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, abandon, m_request,
+                                       g_object_unref);
         }
     }
 
@@ -313,18 +340,20 @@ private:
         webkit_user_script_unref(script);
     }
 
+    // The message world posts strings only. The text is taken with its length, so a NUL in it
+    // stays part of it, and handed on without a further copy.
     static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                            gpointer data) {
         auto* self = static_cast<GtkWebView*>(data);
-        if (!self->m_on_message) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        if (!self->m_on_message || !jsc_value_is_string(value)) {
             return;
         }
-        JSCValue* value = webkit_javascript_result_get_js_value(result);
-        char* text =
-            jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
-        std::string message = text ? text : "";
-        g_free(text);
-        self->m_on_message(std::move(message), self->current_uri());
+        GBytes* bytes = jsc_value_to_string_as_bytes(value);
+        gsize size = 0;
+        auto const* text = static_cast<char const*>(g_bytes_get_data(bytes, &size));
+        self->m_on_message(std::string_view(text ? text : "", size), self->current_uri());
+        g_bytes_unref(bytes);
     }
 
     MessageHandler m_on_message;
