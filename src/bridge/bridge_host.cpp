@@ -107,6 +107,12 @@ platform::MessageHandler BridgeHost::message_handler(std::string const& label) {
     };
 }
 
+platform::DropHandler BridgeHost::dropped_messages_handler() {
+    return [this](std::size_t count) {
+        m_unread_messages.dropped(count);
+    };
+}
+
 bool BridgeHost::offer_to_pages(std::string const& label, runtime::WindowEvent const& event) {
     auto const page_event = page_event_of(label, event);
     std::string const name(page_event.name);

@@ -2,6 +2,7 @@
 
 #include "bridge/channel_data_store.h"
 #include "bridge/dispatcher.h"
+#include "bridge/drop_report.h"
 #include "bridge/event_bus.h"
 #include "bridge/page_scripts.h"
 #include "runtime/web_view_extensions.h"
@@ -25,6 +26,7 @@ public:
     std::vector<std::pair<std::string, platform::ProtocolHandler>>
     protocols(std::string const& label) override;
     platform::MessageHandler message_handler(std::string const& label) override;
+    platform::DropHandler dropped_messages_handler() override;
     bool offer_to_pages(std::string const& label, runtime::WindowEvent const& event) override;
     Result<std::shared_ptr<runtime::Channel>> channel(nlohmann::json const& value,
                                                       std::string const& webview_label) override;
@@ -42,6 +44,8 @@ private:
     ChannelDataStore m_channels;
     EventBus m_events;
     std::optional<Dispatcher> m_dispatcher;
+    DropReport m_unread_messages{{"a posted message that came faster than the shell reads",
+                                  "posted messages that came faster than the shell reads"}};
 };
 
 } // namespace velmora::bridge

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "bridge/drop_report.h"
 #include "bridge/invoke_request.h"
 #include "bridge/origin.h"
-#include "bridge/wrong_key_report.h"
 #include "runtime/plugin.h"
 
 #include <functional>
@@ -50,7 +50,8 @@ private:
     config::Url m_local_origin;
     AccessCheck m_access;
     std::vector<runtime::Plugin*> m_plugins;
-    mutable WrongKeyReport m_wrong_keys;
+    mutable DropReport m_wrong_keys{
+        {"a call with a wrong invoke key", "calls with a wrong invoke key"}};
 };
 
 } // namespace velmora::bridge

@@ -64,6 +64,9 @@ using ProtocolHandler =
 // Message text as posted by the page, valid during the call only, and the page's address at that
 // moment. Loop thread.
 using MessageHandler = std::function<void(std::string_view message, std::string page_uri)>;
+// How many posted messages the engine dropped unread because the page posted faster than the
+// shell reads. Loop thread.
+using DropHandler = std::function<void(std::size_t count)>;
 
 struct WebViewOptions {
     // Holds the engine's own data and cache; must exist.
@@ -74,6 +77,8 @@ struct WebViewOptions {
     // Receives what the top frame's page posts through window.ipc; no sub-frame can post.
     // Null drops posted messages.
     MessageHandler on_message;
+    // Null ignores the count.
+    DropHandler on_messages_dropped;
     std::string url;
 };
 

@@ -231,6 +231,8 @@ Result<std::shared_ptr<Window>> App::create_window(config::WindowDefinition cons
             .protocols = m_extensions ? m_extensions->protocols(definition.label)
                                       : decltype(platform::WebViewOptions::protocols){},
             .on_message = m_extensions ? m_extensions->message_handler(definition.label) : nullptr,
+            .on_messages_dropped =
+                m_extensions ? m_extensions->dropped_messages_handler() : nullptr,
             .url = page_address(definition.url),
         });
     if (!web_view) {

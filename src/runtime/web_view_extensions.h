@@ -26,6 +26,7 @@ public:
     virtual std::vector<std::pair<std::string, platform::ProtocolHandler>>
     protocols(std::string const& label) = 0;
     virtual platform::MessageHandler message_handler(std::string const& label) = 0;
+    virtual platform::DropHandler dropped_messages_handler() = 0;
     // Offers a window event to the pages of that window; true when a page takes a close request
     // over itself, which cancels the close. Loop thread.
     virtual bool offer_to_pages(std::string const& label, WindowEvent const& event) = 0;

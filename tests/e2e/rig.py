@@ -91,20 +91,29 @@ def log(*parts):
     print("[rig]", *parts, file=sys.stderr, flush=True)
 
 
-WRONG_KEY_LINE = re.compile(r"bridge: (?:a call with a wrong invoke key was dropped|"
-                            r"([0-9]+) calls with a wrong invoke key were dropped)")
+# What the shell drops of a page's calls, as its lines on the error stream name it.
+WRONG_KEY = ("a call with a wrong invoke key", "calls with a wrong invoke key")
+UNREAD = ("a posted message that came faster than the shell reads",
+          "posted messages that came faster than the shell reads")
+
+
+def dropped_calls(stderr, thing=WRONG_KEY):
+    """How many calls the shell's lines on its error stream report as dropped for this reason."""
+    one, many = thing
+    line = re.compile(f"bridge: (?:{re.escape(one)} was dropped|([0-9]+) {re.escape(many)} "
+                      "were dropped)")
+    count = 0
+    for text in stderr.splitlines():
+        match = line.fullmatch(text.strip())
+        if match:
+            count += int(match.group(1) or 1)
+        elif "bridge: " in text and "dropped" in text and many in text:
+            raise AssertionError(f"an unexpected line: {text!r}")
+    return count
 
 
 def wrong_key_drops(stderr):
-    """How many calls the shell's lines on its error stream report as dropped for a wrong key."""
-    count = 0
-    for line in stderr.splitlines():
-        if "wrong invoke key" in line:
-            match = WRONG_KEY_LINE.fullmatch(line.strip())
-            if not match:
-                raise AssertionError(f"an unexpected wrong-key line: {line!r}")
-            count += int(match.group(1) or 1)
-    return count
+    return dropped_calls(stderr, WRONG_KEY)
 
 
 def wait_for(predicate, timeout=20.0, interval=0.1, what="the condition"):

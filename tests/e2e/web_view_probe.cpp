@@ -100,11 +100,12 @@ int main(int argc, char** argv) {
                         (void)(*loop)->request_exit(0);
                         return;
                     }
-                    std::thread([view, message] {
+                    std::thread([view, text = std::string(message)] {
                         view->evaluate_script("window.probeEvaluated(" +
-                                              nlohmann::json(message).dump() + ");");
+                                              nlohmann::json(text).dump() + ");");
                     }).detach();
                 },
+            .on_messages_dropped = nullptr,
             .url = url,
         };
         web_view = *create_web_view(*window, std::move(options));

@@ -34,13 +34,41 @@ constexpr char MEET_AT_THE_CHANNEL[] = R"(
   const channel = found || document.querySelector('velmora-ipc-channel');
 )";
 
+// The engine queues what a page posts inside the page's own process, without bound, while the
+// shell reads it: a page posting faster than the shell reads would keep its own later calls
+// waiting behind its backlog. Beyond a budget of characters a second the rest is dropped here,
+// and only how many were dropped goes on, as a number, once a second.
 constexpr char MESSAGE_WORLD_PART[] = R"(
   const handler = window.webkit.messageHandlers.ipc;
   const post = handler.postMessage.bind(handler);
+  const now = performance.now.bind(performance);
+  const later = setTimeout.bind(window);
+  const BUDGET = 32 * 1024 * 1024;
+  let secondStart = -Infinity;
+  let spent = 0;
+  let dropped = 0;
+  function reportDropped() {
+    post(dropped);
+    dropped = 0;
+  }
   channel.addEventListener('velmora-ipc-message', (event) => {
-    if (typeof event.detail === 'string') {
-      post(event.detail);
+    const text = event.detail;
+    if (typeof text !== 'string') {
+      return;
     }
+    const at = now();
+    if (at - secondStart >= 1000) {
+      secondStart = at;
+      spent = 0;
+    }
+    if (spent > 0 && spent + text.length > BUDGET) {
+      if (dropped++ === 0) {
+        later(reportDropped, 1000);
+      }
+      return;
+    }
+    spent += text.length;
+    post(text);
   });
 )";
 
@@ -60,6 +88,12 @@ constexpr char PAGE_PART[] = R"(
   }
   Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage }) });
 )";
+
+// The message world counts what it drops; only that world posts numbers.
+std::size_t dropped_count(double posted) {
+    constexpr double MOST = 1e9;
+    return posted >= 1 && posted <= MOST ? static_cast<std::size_t>(posted) : 0;
+}
 
 std::string meeting_script(char const* part) {
     return std::string("(function () {\n  'use strict';") + MEET_AT_THE_CHANNEL + part + "})();\n";
@@ -214,7 +248,8 @@ void free_script(gpointer data) {
 class GtkWebView final : public WebView {
 public:
     GtkWebView(GtkTopLevel& window, WebViewOptions options)
-        : m_on_message(std::move(options.on_message)) {
+        : m_on_message(std::move(options.on_message)),
+          m_on_dropped(std::move(options.on_messages_dropped)) {
         auto const folder = options.data_folder.string();
         auto const cache = (options.data_folder / "cache").string();
         WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -346,6 +381,12 @@ private:
                            gpointer data) {
         auto* self = static_cast<GtkWebView*>(data);
         JSCValue* value = webkit_javascript_result_get_js_value(result);
+        if (jsc_value_is_number(value)) {
+            if (self->m_on_dropped) {
+                self->m_on_dropped(dropped_count(jsc_value_to_double(value)));
+            }
+            return;
+        }
         if (!self->m_on_message || !jsc_value_is_string(value)) {
             return;
         }
@@ -357,6 +398,7 @@ private:
     }
 
     MessageHandler m_on_message;
+    DropHandler m_on_dropped;
     WebKitWebContext* m_context = nullptr;
     WebKitWebView* m_view = nullptr;
     std::vector<std::unique_ptr<Scheme>> m_schemes;

@@ -1,4 +1,4 @@
-#include "bridge/wrong_key_report.h"
+#include "bridge/drop_report.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,12 @@
 namespace velmora::bridge {
 namespace {
 
+DroppedThing const WRONG_KEYS{"a call with a wrong invoke key", "calls with a wrong invoke key"};
 constexpr char ONE[] = "bridge: a call with a wrong invoke key was dropped\n";
 
 class Lines {
 public:
-    WrongKeyReport::Sink sink() {
+    DropReport::Sink sink() {
         return [this](std::string const& line) {
             std::lock_guard lock(m_mutex);
             m_lines.push_back(line);
@@ -30,9 +31,9 @@ private:
     std::vector<std::string> m_lines;
 };
 
-TEST(WrongKeyReport, WritesAtMostALineASecondAndCountsWhatCameBetween) {
+TEST(DropReport, WritesAtMostALineASecondAndCountsWhatCameBetween) {
     Lines lines;
-    WrongKeyReport report(lines.sink());
+    DropReport report(WRONG_KEYS, lines.sink());
     report.dropped();
     EXPECT_EQ(lines.get(), std::vector<std::string>{ONE});
     std::vector<std::jthread> senders;
@@ -55,10 +56,17 @@ TEST(WrongKeyReport, WritesAtMostALineASecondAndCountsWhatCameBetween) {
     EXPECT_EQ(lines.get().back(), ONE);
 }
 
-TEST(WrongKeyReport, WritesWhatIsCountedWhenItEnds) {
+TEST(DropReport, CountsDropsReportedTogether) {
+    Lines lines;
+    DropReport report({"a posted message", "posted messages"}, lines.sink());
+    report.dropped(7);
+    EXPECT_EQ(lines.get(), std::vector<std::string>{"bridge: 7 posted messages were dropped\n"});
+}
+
+TEST(DropReport, WritesWhatIsCountedWhenItEnds) {
     Lines lines;
     {
-        WrongKeyReport report(lines.sink());
+        DropReport report(WRONG_KEYS, lines.sink());
         report.dropped();
         report.dropped();
         report.dropped();
