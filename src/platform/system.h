@@ -16,6 +16,10 @@ namespace velmora::platform {
 // The user's local application-data folder (on Linux the XDG data home). Any thread.
 [[nodiscard]] Result<std::filesystem::path> local_data_folder();
 
+// Creates the folder with every missing parent; a folder already there is success. The error is
+// the system's message for the step that failed, with its "(os error N)". Any thread.
+[[nodiscard]] Result<void> create_folder(std::filesystem::path const& folder);
+
 // The operating system's name as pages see it: "linux" or "windows". Any thread.
 std::string_view os_name();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,11 +8,12 @@
 namespace velmora::platform {
 
 // One element of a toast document: a name, attributes in the order they were first set, inner
-// text and child elements. A plain value, so portable code builds it and a back end reads it.
+// text when it is set (an element may hold the empty text) and child elements. A plain value, so
+// portable code builds it and a back end reads it.
 struct ToastElement {
     std::string name;
     std::vector<std::pair<std::string, std::string>> attributes;
-    std::string text;
+    std::optional<std::string> text;
     std::vector<ToastElement> children;
 
     explicit ToastElement(std::string element_name) : name(std::move(element_name)) {}

@@ -185,11 +185,9 @@ App::web_view_data_folder(config::WindowDefinition const& definition) const {
         }
         folder = *data_home / m_compiled.description.identifier;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
+    if (auto created = platform::create_folder(folder); !created) {
         return make_error("failed to create the web view data folder " + folder.string() + ": " +
-                          platform::os_error_text(error.value()));
+                          created.error().message);
     }
     return folder;
 }

@@ -10,7 +10,8 @@ namespace {
 using platform::ToastElement;
 
 ToastElement element(std::string name, std::vector<std::pair<std::string, std::string>> attributes,
-                     std::string text = {}, std::vector<ToastElement> children = {}) {
+                     std::optional<std::string> text = std::nullopt,
+                     std::vector<ToastElement> children = {}) {
     ToastElement result(std::move(name));
     result.attributes = std::move(attributes);
     result.text = std::move(text);
@@ -118,14 +119,15 @@ TEST(ToastDocument, ExampleWithTitleBodyNoSoundAndTwoActions) {
     EXPECT_EQ(visual.name, "visual");
     EXPECT_TRUE(visual.attributes.empty());
     ASSERT_EQ(visual.children.size(), 1u);
-    EXPECT_EQ(visual.children[0],
-              element("binding", {{"template", "ToastGeneric"}}, "",
-                      {element("text", {{"id", "1"}}, "New chat"), element("text", {{"id", "2"}}),
-                       element("text", {{"id", "3"}}, "A customer is waiting")}));
+    EXPECT_EQ(
+        visual.children[0],
+        element("binding", {{"template", "ToastGeneric"}}, std::nullopt,
+                {element("text", {{"id", "1"}}, "New chat"), element("text", {{"id", "2"}}, ""),
+                 element("text", {{"id", "3"}}, "A customer is waiting")}));
 
     EXPECT_EQ(toast.children[1], element("audio", {{"silent", "true"}}));
     EXPECT_EQ(toast.children[2],
-              element("actions", {}, "",
+              element("actions", {}, std::nullopt,
                       {element("action", {{"content", "Accept"}, {"arguments", "accept"}}),
                        element("action", {{"content", "Later"}, {"arguments", "later"}})}));
 }

@@ -1,4 +1,4 @@
-#include "plugins/autostart/registry_login_items.h"
+#include "platform/registry_login_items.h"
 
 #include "support/in_memory_registry.h"
 
@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace velmora::plugins::autostart {
+namespace velmora::platform {
 namespace {
 
-using platform::RegistryRoot;
-using platform::RegistryValueType;
-using Value = platform::Registry::Value;
+using Value = Registry::Value;
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::literals;
 
@@ -298,4 +296,4 @@ TEST(RunValueText, QuotesThePathAndJoinsTheArgumentsByBlanks) {
 }
 
 } // namespace
-} // namespace velmora::plugins::autostart
+} // namespace velmora::platform

@@ -1,11 +1,11 @@
-#include "plugins/autostart/utf16.h"
+#include "platform/utf16.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace velmora::plugins::autostart {
+namespace velmora::platform {
 namespace {
 
 using namespace std::literals;
@@ -56,4 +56,4 @@ TEST(Utf16, AnOddLastByteBelongsToNoUnit) {
 }
 
 } // namespace
-} // namespace velmora::plugins::autostart
+} // namespace velmora::platform

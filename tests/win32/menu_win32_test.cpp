@@ -89,10 +89,27 @@ TEST(Win32Menu, AnItemChosenInThePopUpIsReportedByItsId) {
     EXPECT_EQ(g_chosen, std::vector<std::string>{"quit"});
 }
 
+bool g_popup_seen = false;
+
+// Runs inside a menu's loop, if one opened: notes the open pop-up and ends it.
+void CALLBACK note_popup_and_end_menu(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND const popup = FindWindowW(L"#32768", nullptr);
+    g_popup_seen = popup && IsWindowVisible(popup);
+    EndMenu();
+}
+
 TEST(Win32Menu, WithoutAMenuNothingPopsUp) {
     auto icon = Win32TrayIcon::create([](TrayEvent const&) {});
     ASSERT_TRUE(icon);
-    (*icon)->pop_up_menu(); // returns at once
+    g_popup_seen = false;
+    UINT_PTR const timer = SetTimer(nullptr, 0, 300, note_popup_and_end_menu);
+    // An opened menu holds the call until the timer ends it, and the timer notes it.
+    (*icon)->pop_up_menu();
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(g_popup_seen);
+    HWND const popup = FindWindowW(L"#32768", nullptr);
+    EXPECT_FALSE(popup && IsWindowVisible(popup));
 }
 
 } // namespace

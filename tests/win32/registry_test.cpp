@@ -3,8 +3,8 @@
 // is made with a read-only security descriptor on the machine's Run key.
 
 #include "platform/login_items.h"
+#include "platform/registry_login_items.h"
 #include "platform/win32/registry_win32.h"
-#include "plugins/autostart/registry_login_items.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,8 +19,6 @@
 namespace velmora::platform {
 namespace {
 
-using plugins::autostart::RUN_KEY;
-using plugins::autostart::STARTUP_APPROVED_RUN_KEY;
 using ::testing::EndsWith;
 using Bytes = std::vector<std::uint8_t>;
 

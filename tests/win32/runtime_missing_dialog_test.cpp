@@ -90,6 +90,51 @@ TEST(RuntimeMissingDialog, ShowsTheErrorWithTheDownloadLinkAndOneOkButton) {
     EXPECT_FALSE(IsWindow(g_seen.dialog));
 }
 
+// What the timer saw when it asked the dialog to close as its close box does.
+struct Closing {
+    HICON icon = nullptr;
+    bool asked = false;
+    int calls_after_asking = 0;
+};
+Closing g_closing;
+
+BOOL CALLBACK read_icon(HWND child, LPARAM) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        g_closing.icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    }
+    return TRUE;
+}
+
+// Reads the dialog's icon and sends WM_CLOSE; should the dialog stay, presses OK a second later
+// so that the test ends.
+void CALLBACK read_and_close(HWND, UINT, UINT_PTR timer, DWORD) {
+    g_seen.dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), find_dialog, 0);
+    if (!g_seen.dialog) {
+        return;
+    }
+    if (!g_closing.asked) {
+        EnumChildWindows(g_seen.dialog, read_icon, 0);
+        g_closing.asked = true;
+        PostMessageW(g_seen.dialog, WM_CLOSE, 0, 0);
+    } else if (++g_closing.calls_after_asking >= 5) {
+        KillTimer(nullptr, timer);
+        SendMessageW(g_seen.dialog, TDM_CLICK_BUTTON, IDOK, 0);
+    }
+}
+
+TEST(RuntimeMissingDialog, ShowsTheErrorIconAndClosesLikeOkFromItsCloseBox) {
+    g_seen = {};
+    g_closing = {};
+    UINT_PTR const timer = SetTimer(nullptr, 0, 200, read_and_close);
+    show_runtime_missing_dialog();
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(g_closing.asked) << "the dialog never showed";
+    // Cancellation is allowed: WM_CLOSE ends the dialog without a press of OK.
+    EXPECT_EQ(g_closing.calls_after_asking, 0);
+    EXPECT_EQ(g_closing.icon, LoadIconW(nullptr, IDI_ERROR));
+}
+
 TEST(WebViewRuntime, OnlyARealVersionCountsAsInstalled) {
     struct Case {
         wchar_t const* version;

@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +125,22 @@ TEST(ShellExecutable, WithoutAWebViewRuntimeShowsTheDialogThenEndsWith101) {
                           "runtime, make sure it is installed"),
               std::string::npos)
         << report;
+    // Lines end with a bare line feed, not the C run time's text-mode CR LF.
+    EXPECT_EQ(report.find('\r'), std::string::npos) << report;
+    EXPECT_TRUE(report.ends_with('\n')) << report;
+}
+
+TEST(ShellExecutable, TheFirstThreadReservesTheDefaultMebibyteOfStack) {
+    std::ifstream file(shell_executable(), std::ios::binary);
+    std::vector<char> head(4096);
+    ASSERT_TRUE(file.read(head.data(), static_cast<std::streamsize>(head.size())));
+    IMAGE_DOS_HEADER dos{};
+    std::memcpy(&dos, head.data(), sizeof dos);
+    ASSERT_LE(static_cast<std::size_t>(dos.e_lfanew) + sizeof(IMAGE_NT_HEADERS64), head.size());
+    IMAGE_NT_HEADERS64 headers{};
+    std::memcpy(&headers, head.data() + dos.e_lfanew, sizeof headers);
+    ASSERT_EQ(headers.Signature, IMAGE_NT_SIGNATURE);
+    EXPECT_EQ(headers.OptionalHeader.SizeOfStackReserve, 1024u * 1024u);
 }
 
 } // namespace

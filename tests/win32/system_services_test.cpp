@@ -1,5 +1,5 @@
-// The Windows system services: random source, data folder, executable path, error texts, text
-// conversion.
+// The Windows system services: random source, data folder, folder creation, executable path,
+// error texts, text conversion.
 
 #include "platform/process.h"
 #include "platform/system.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <vector>
 
 namespace velmora::platform {
@@ -48,6 +49,39 @@ TEST(LocalDataFolder, IsTheUsersExistingLocalAppDataFolder) {
     DWORD const length = GetEnvironmentVariableW(L"LOCALAPPDATA", expected, MAX_PATH);
     ASSERT_GT(length, 0u);
     EXPECT_EQ(folder->wstring(), std::wstring(expected, length));
+}
+
+// A fresh folder under the temporary folder, gone at the end.
+class CreateFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_base = std::filesystem::temp_directory_path() /
+                 ("velmora-create-folder-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::remove_all(m_base);
+        std::filesystem::create_directory(m_base);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_base); }
+
+    std::filesystem::path m_base;
+};
+
+TEST_F(CreateFolder, MakesEveryMissingParentAndTakesAFolderAlreadyThere) {
+    auto const folder = m_base / L"数据" / "b" / "com.tessaly.pellamo-seat";
+    ASSERT_TRUE(create_folder(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(create_folder(folder));
+}
+
+TEST_F(CreateFolder, FailsWithTheSystemsOwnErrorWhereAFileStands) {
+    std::filesystem::path const file = m_base / "file";
+    CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    // The C library's numbers read as Win32 codes gave "Bad unit. (os error 20)" here.
+    auto const under_file = create_folder(file / "a" / "b");
+    ASSERT_FALSE(under_file);
+    EXPECT_EQ(under_file.error().message, win32::error_from_code(ERROR_PATH_NOT_FOUND).message);
+    auto const on_file = create_folder(file);
+    ASSERT_FALSE(on_file);
+    EXPECT_EQ(on_file.error().message, win32::error_from_code(ERROR_ALREADY_EXISTS).message);
 }
 
 TEST(CurrentExecutablePath, NamesThisTestProgram) {

@@ -178,5 +178,77 @@ TEST_F(Win32Tray, TooltipsOfAnyLengthAreTaken) {
     EXPECT_TRUE(icon_present(icon->window(), icon->id()));
 }
 
+// What the icon handed the notification area, call by call.
+struct NotifyCall {
+    DWORD message;
+    NOTIFYICONDATAW data;
+};
+
+TEST_F(Win32Tray, HandsTheNotificationAreaItsFlagsStateAndTooltip) {
+    std::vector<NotifyCall> calls;
+    auto created = Win32TrayIcon::create([](TrayEvent const&) {}, fixed_rect,
+                                         [&calls](DWORD message, NOTIFYICONDATAW const& data) {
+                                             calls.push_back({message, data});
+                                             return TRUE;
+                                         });
+    ASSERT_TRUE(created);
+    auto& icon = **created;
+    ASSERT_TRUE(icon.set_image(square(16)));
+    icon.set_tooltip("Velmora 坐席工作台");
+    icon.set_visible(false);
+    std::string long_text(100, 'a');
+    for (int i = 0; i < 20; ++i) {
+        long_text += "😀"; // a surrogate pair across the field's end
+    }
+    icon.set_tooltip(long_text);
+    SendMessageW(icon.window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    HWND const window = icon.window();
+    UINT const id = icon.id();
+    created->reset();
+
+    struct Expected {
+        DWORD message;
+        UINT flags;
+        bool icon;
+        DWORD state;
+    };
+    Expected const expected[] = {
+        {NIM_ADD, NIF_MESSAGE | NIF_STATE, false, 0}, // before an image or tooltip is known
+        {NIM_MODIFY, NIF_ICON, true, 0},
+        {NIM_MODIFY, NIF_TIP, true, 0},
+        {NIM_MODIFY, NIF_STATE, true, NIS_HIDDEN},
+        {NIM_MODIFY, NIF_TIP, true, NIS_HIDDEN},
+        {NIM_DELETE, 0, true, NIS_HIDDEN}, // the taskbar came anew: the icon is added again
+        {NIM_ADD, NIF_MESSAGE | NIF_STATE | NIF_ICON | NIF_TIP, true, NIS_HIDDEN},
+        {NIM_DELETE, 0, true, NIS_HIDDEN},
+    };
+    ASSERT_EQ(calls.size(), std::size(expected));
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        auto const& [message, data] = calls[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(message, expected[i].message);
+        EXPECT_EQ(data.cbSize, sizeof(NOTIFYICONDATAW));
+        EXPECT_EQ(data.hWnd, window);
+        EXPECT_EQ(data.uID, id);
+        EXPECT_EQ(data.uFlags, expected[i].flags);
+        EXPECT_EQ(data.uCallbackMessage, Win32TrayIcon::CALLBACK_MESSAGE);
+        EXPECT_EQ(data.hIcon != nullptr, expected[i].icon);
+        EXPECT_EQ(data.dwState, expected[i].state);
+        EXPECT_EQ(data.dwStateMask, static_cast<DWORD>(NIS_HIDDEN));
+    }
+    EXPECT_STREQ(calls[2].data.szTip, L"Velmora \u5750\u5e2d\u5de5\u4f5c\u53f0");
+    // 127 units fit: the 100 letters and 13 whole pairs, never half of the 14th.
+    std::wstring const cut = calls[4].data.szTip;
+    EXPECT_EQ(
+        cut, std::wstring(100, L'a') + [] {
+            std::wstring pairs;
+            for (int i = 0; i < 13; ++i) {
+                pairs += L"\U0001F600";
+            }
+            return pairs;
+        }());
+    EXPECT_EQ(std::wstring(calls[6].data.szTip), cut);
+}
+
 } // namespace
 } // namespace velmora::platform

@@ -99,9 +99,9 @@ void read_element(ToastElement const& element, ToastContents& contents) {
     if (element.name == "text") {
         auto const id = attribute_or_empty(element, "id");
         if (id == "1") {
-            contents.summary = element.text;
+            contents.summary = element.text.value_or("");
         } else if (id == "3") {
-            contents.body = element.text;
+            contents.body = element.text.value_or("");
         }
     } else if (element.name == "action") {
         contents.buttons.push_back(

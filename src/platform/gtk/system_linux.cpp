@@ -70,6 +70,15 @@ Result<std::filesystem::path> local_data_folder() {
     return make_error("the user's data folder is unknown: neither XDG_DATA_HOME nor HOME is set");
 }
 
+Result<void> create_folder(std::filesystem::path const& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return make_error(os_error_text(error.value()));
+    }
+    return {};
+}
+
 std::string_view os_name() {
     return "linux";
 }

@@ -1,7 +1,7 @@
 #include "platform/login_items.h"
 
+#include "platform/registry_login_items.h"
 #include "platform/win32/registry_win32.h"
-#include "plugins/autostart/registry_login_items.h"
 
 namespace velmora::platform {
 namespace {
@@ -17,7 +17,7 @@ public:
 
 private:
     win32::Win32Registry m_registry;
-    plugins::autostart::RegistryLoginItems m_items;
+    RegistryLoginItems m_items;
 };
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <vector>
+
 namespace velmora::platform {
 namespace {
 
@@ -49,6 +51,29 @@ char const* kind_name(DWORD code) {
 
 Result<std::filesystem::path> local_data_folder() {
     return win32::known_folder_path(FOLDERID_LocalAppData);
+}
+
+// The system's own calls rather than std::filesystem's, whose errors on this C run time are C
+// library numbers (or its own checks) that no Win32 message fits.
+Result<void> create_folder(std::filesystem::path const& folder) {
+    std::vector<std::filesystem::path> missing{folder};
+    for (auto parent = folder.parent_path();
+         parent != missing.back() && GetFileAttributesW(parent.c_str()) == INVALID_FILE_ATTRIBUTES;
+         parent = parent.parent_path()) {
+        missing.push_back(parent);
+    }
+    for (auto step = missing.rbegin(); step != missing.rend(); ++step) {
+        if (CreateDirectoryW(step->c_str(), nullptr)) {
+            continue;
+        }
+        DWORD const code = GetLastError();
+        DWORD const attributes = GetFileAttributesW(step->c_str());
+        if (code != ERROR_ALREADY_EXISTS || attributes == INVALID_FILE_ATTRIBUTES ||
+            !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return std::unexpected(win32::error_from_code(code));
+        }
+    }
+    return {};
 }
 
 std::string_view os_name() {

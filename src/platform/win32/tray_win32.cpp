@@ -68,18 +68,24 @@ std::optional<RECT> notify_icon_rect(HWND window, UINT id) {
     return rect;
 }
 
-Win32TrayIcon::Win32TrayIcon(TrayReport on_report, IconRectLookup icon_rect)
-    : m_on_report(std::move(on_report)), m_icon_rect(std::move(icon_rect)), m_id(g_next_id++),
+BOOL notify_icon(DWORD message, NOTIFYICONDATAW const& data) {
+    NOTIFYICONDATAW copy = data;
+    return Shell_NotifyIconW(message, &copy);
+}
+
+Win32TrayIcon::Win32TrayIcon(TrayReport on_report, IconRectLookup icon_rect, NotifyIconCall notify)
+    : m_on_report(std::move(on_report)), m_icon_rect(std::move(icon_rect)),
+      m_notify(std::move(notify)), m_id(g_next_id++),
       m_taskbar_created(RegisterWindowMessageW(L"TaskbarCreated")) {
 }
 
-Result<std::unique_ptr<Win32TrayIcon>> Win32TrayIcon::create(TrayReport on_report,
-                                                             IconRectLookup icon_rect) {
+Result<std::unique_ptr<Win32TrayIcon>>
+Win32TrayIcon::create(TrayReport on_report, IconRectLookup icon_rect, NotifyIconCall notify) {
     if (auto registered = register_window_class(CLASS_NAME, procedure); !registered) {
         return std::unexpected(registered.error());
     }
     std::unique_ptr<Win32TrayIcon> icon(
-        new Win32TrayIcon(std::move(on_report), std::move(icon_rect)));
+        new Win32TrayIcon(std::move(on_report), std::move(icon_rect), std::move(notify)));
     icon->m_window = CreateWindowExW(WS_EX_TOOLWINDOW, CLASS_NAME, L"", WS_POPUP, 0, 0, 0, 0,
                                      nullptr, nullptr, GetModuleHandleW(nullptr), icon.get());
     if (!icon->m_window) {
@@ -94,8 +100,7 @@ Result<std::unique_ptr<Win32TrayIcon>> Win32TrayIcon::create(TrayReport on_repor
 }
 
 Win32TrayIcon::~Win32TrayIcon() {
-    NOTIFYICONDATAW data = icon_data(0);
-    Shell_NotifyIconW(NIM_DELETE, &data);
+    m_notify(NIM_DELETE, icon_data(0));
     SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);
     if (m_icon) {
@@ -120,8 +125,7 @@ NOTIFYICONDATAW Win32TrayIcon::icon_data(UINT flags) const {
 void Win32TrayIcon::add() {
     UINT const flags =
         NIF_MESSAGE | NIF_STATE | (m_icon ? NIF_ICON : 0) | (m_tooltip.empty() ? 0 : NIF_TIP);
-    NOTIFYICONDATAW data = icon_data(flags);
-    Shell_NotifyIconW(NIM_ADD, &data);
+    m_notify(NIM_ADD, icon_data(flags));
 }
 
 Result<void> Win32TrayIcon::set_image(RgbaImage const& image) {
@@ -133,15 +137,13 @@ Result<void> Win32TrayIcon::set_image(RgbaImage const& image) {
         DestroyIcon(m_icon);
     }
     m_icon = *icon;
-    NOTIFYICONDATAW data = icon_data(NIF_ICON);
-    Shell_NotifyIconW(NIM_MODIFY, &data);
+    m_notify(NIM_MODIFY, icon_data(NIF_ICON));
     return {};
 }
 
 void Win32TrayIcon::set_tooltip(std::string const& text) {
     m_tooltip = win32::to_wide(text);
-    NOTIFYICONDATAW data = icon_data(NIF_TIP);
-    Shell_NotifyIconW(NIM_MODIFY, &data);
+    m_notify(NIM_MODIFY, icon_data(NIF_TIP));
 }
 
 void Win32TrayIcon::set_menu(Menu* menu) {
@@ -166,8 +168,7 @@ void Win32TrayIcon::pop_up_menu() {
 
 void Win32TrayIcon::set_visible(bool visible) {
     m_hidden = !visible;
-    NOTIFYICONDATAW data = icon_data(NIF_STATE);
-    Shell_NotifyIconW(NIM_MODIFY, &data);
+    m_notify(NIM_MODIFY, icon_data(NIF_STATE));
 }
 
 void Win32TrayIcon::on_mouse_message(UINT message) {
@@ -199,8 +200,7 @@ LRESULT CALLBACK Win32TrayIcon::procedure(HWND window, UINT message, WPARAM wpar
     }
     if (message == self->m_taskbar_created && message != 0) {
         // The notification area was made anew: the icon comes back with image and tooltip.
-        NOTIFYICONDATAW data = self->icon_data(0);
-        Shell_NotifyIconW(NIM_DELETE, &data);
+        self->m_notify(NIM_DELETE, self->icon_data(0));
         self->add();
         return 0;
     }

@@ -16,6 +16,12 @@ using IconRectLookup = std::function<std::optional<RECT>(HWND window, UINT id)>;
 // Shell_NotifyIconGetRect.
 std::optional<RECT> notify_icon_rect(HWND window, UINT id);
 
+// Hands the icon's data to the notification area with NIM_ADD, NIM_MODIFY or NIM_DELETE.
+using NotifyIconCall = std::function<BOOL(DWORD message, NOTIFYICONDATAW const& data)>;
+
+// Shell_NotifyIconW.
+BOOL notify_icon(DWORD message, NOTIFYICONDATAW const& data);
+
 // A notification-area icon with a hidden top-level window of its own: it receives the icon's
 // callbacks (the first callback convention: one mouse message each, never a later version) and
 // the taskbar-created broadcast, which message-only windows never see. Loop thread only.
@@ -26,7 +32,8 @@ public:
     // Only a failure to create the hidden window is an error; the system's refusal to add the
     // icon goes unnoticed.
     [[nodiscard]] static Result<std::unique_ptr<Win32TrayIcon>>
-    create(TrayReport on_report, IconRectLookup icon_rect = notify_icon_rect);
+    create(TrayReport on_report, IconRectLookup icon_rect = notify_icon_rect,
+           NotifyIconCall notify = notify_icon);
     ~Win32TrayIcon() override;
     Win32TrayIcon(Win32TrayIcon const&) = delete;
     Win32TrayIcon& operator=(Win32TrayIcon const&) = delete;
@@ -41,7 +48,7 @@ public:
     UINT id() const { return m_id; }
 
 private:
-    Win32TrayIcon(TrayReport on_report, IconRectLookup icon_rect);
+    Win32TrayIcon(TrayReport on_report, IconRectLookup icon_rect, NotifyIconCall notify);
 
     NOTIFYICONDATAW icon_data(UINT flags) const;
     void add();
@@ -50,6 +57,7 @@ private:
 
     TrayReport m_on_report;
     IconRectLookup m_icon_rect;
+    NotifyIconCall m_notify;
     UINT m_id;
     UINT m_taskbar_created;
     HWND m_window = nullptr;

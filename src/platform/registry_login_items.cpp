@@ -1,20 +1,12 @@
-#include "plugins/autostart/registry_login_items.h"
+#include "platform/registry_login_items.h"
 
-#include "plugins/autostart/utf16.h"
+#include "platform/utf16.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace velmora::plugins::autostart {
-
-using platform::KeyAccess;
-using platform::Registry;
-using platform::RegistryResult;
-using platform::RegistryRoot;
-using platform::RegistryValueType;
-using platform::Win32Status;
-
+namespace velmora::platform {
 namespace {
 
 // Explorer's "switched on" mark: a leading 2 and no time of switching off.
@@ -50,7 +42,7 @@ bool is_valid_string_data(std::span<std::uint8_t const> data) {
 
 } // namespace
 
-RegistryLoginItems::RegistryLoginItems(Registry& registry, platform::StartAtLoginEntry entry)
+RegistryLoginItems::RegistryLoginItems(Registry& registry, StartAtLoginEntry entry)
     : m_registry(registry), m_entry(std::move(entry)) {
 }
 
@@ -189,7 +181,7 @@ Error RegistryLoginItems::error_for(Win32Status status) const {
                  std::to_string(hresult_from_win32(status)) + ")"};
 }
 
-std::string run_value_text(platform::StartAtLoginEntry const& entry) {
+std::string run_value_text(StartAtLoginEntry const& entry) {
     std::string text = "\"" + entry.executable_path + "\" ";
     for (std::size_t i = 0; i < entry.launch_arguments.size(); ++i) {
         if (i > 0) {
@@ -208,4 +200,4 @@ std::int32_t hresult_from_win32(Win32Status status) {
     return static_cast<std::int32_t>((code & 0xFFFF) | 0x80070000u);
 }
 
-} // namespace velmora::plugins::autostart
+} // namespace velmora::platform

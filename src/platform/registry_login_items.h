@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace velmora::plugins::autostart {
+namespace velmora::platform {
 
 inline constexpr char RUN_KEY[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr char STARTUP_APPROVED_RUN_KEY[] =
@@ -16,31 +16,31 @@ inline constexpr char STARTUP_APPROVED_RUN_KEY[] =
 // "StartupApproved" key: written under HKEY_LOCAL_MACHINE when the process may write there and
 // under HKEY_CURRENT_USER otherwise; read and deleted under both. Takes no lock: concurrent calls
 // may interleave their registry steps. Any thread.
-class RegistryLoginItems final : public platform::LoginItems {
+class RegistryLoginItems final : public LoginItems {
 public:
     // The registry must outlive the store.
-    RegistryLoginItems(platform::Registry& registry, platform::StartAtLoginEntry entry);
+    RegistryLoginItems(Registry& registry, StartAtLoginEntry entry);
 
     [[nodiscard]] Result<void> enable() override;
     [[nodiscard]] Result<void> disable() override;
     [[nodiscard]] Result<bool> is_enabled() override;
 
 private:
-    platform::Win32Status write_at(platform::RegistryRoot root);
-    platform::Win32Status delete_at(platform::RegistryRoot root);
-    platform::RegistryResult<bool> run_value_present(platform::RegistryRoot root);
-    platform::RegistryResult<bool> startup_approved_allows(platform::RegistryRoot root);
-    Error error_for(platform::Win32Status status) const;
+    Win32Status write_at(RegistryRoot root);
+    Win32Status delete_at(RegistryRoot root);
+    RegistryResult<bool> run_value_present(RegistryRoot root);
+    RegistryResult<bool> startup_approved_allows(RegistryRoot root);
+    Error error_for(Win32Status status) const;
 
-    platform::Registry& m_registry;
-    platform::StartAtLoginEntry m_entry;
+    Registry& m_registry;
+    StartAtLoginEntry m_entry;
 };
 
 // The Run value's text: the path in double quotes, so that Windows cannot take a prefix of a path
 // with blanks for the program, then one blank and the arguments joined by blanks.
-std::string run_value_text(platform::StartAtLoginEntry const& entry);
+std::string run_value_text(StartAtLoginEntry const& entry);
 
 // HRESULT_FROM_WIN32 as the signed number that error texts show.
-std::int32_t hresult_from_win32(platform::Win32Status status);
+std::int32_t hresult_from_win32(Win32Status status);
 
-} // namespace velmora::plugins::autostart
+} // namespace velmora::platform

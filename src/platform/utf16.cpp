@@ -1,8 +1,8 @@
-#include "plugins/autostart/utf16.h"
+#include "platform/utf16.h"
 
 #include "platform/utf8.h"
 
-namespace velmora::plugins::autostart {
+namespace velmora::platform {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::optional<std::string> utf8_from_utf16(std::u16string_view units) {
     return text;
 }
 
-} // namespace velmora::plugins::autostart
+} // namespace velmora::platform

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora::plugins::autostart {
+namespace velmora::platform {
 
 // UTF-8 text as UTF-16LE bytes, terminating NUL included; each malformed UTF-8 sequence becomes
 // one U+FFFD.
@@ -19,4 +19,4 @@ std::u16string utf16_units(std::span<std::uint8_t const> bytes);
 // UTF-16 as UTF-8 text, or nothing when a surrogate is unpaired.
 std::optional<std::string> utf8_from_utf16(std::u16string_view units);
 
-} // namespace velmora::plugins::autostart
+} // namespace velmora::platform
