@@ -55,6 +55,9 @@ using ProtocolHandler =
     std::function<void(ProtocolRequest request, std::unique_ptr<ProtocolResponder> responder)>;
 // Message text as posted by the page and the page's address at that moment. Loop thread.
 using MessageHandler = std::function<void(std::string message, std::string page_uri)>;
+// A new page took the main frame: its load committed (the first load, a navigation or a reload,
+// not a move within the same document). Loop thread.
+using PageCommitted = std::function<void()>;
 
 struct WebViewOptions {
     // Holds the engine's own data and cache; must exist.
@@ -66,6 +69,8 @@ struct WebViewOptions {
     // Null drops posted messages.
     MessageHandler on_message;
     std::string url;
+    // Null ignores page loads.
+    PageCommitted on_page_committed;
 };
 
 // A web view filling a window's client area.

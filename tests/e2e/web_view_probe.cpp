@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
                     }).detach();
                 },
             .url = url,
+            .on_page_committed = [&] { say("committed " + view->current_uri()); },
         };
         web_view = *create_web_view(*window, std::move(options));
         view = web_view.get();

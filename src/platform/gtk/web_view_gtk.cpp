@@ -187,7 +187,8 @@ void free_script(gpointer data) {
 class GtkWebView final : public WebView {
 public:
     GtkWebView(GtkTopLevel& window, WebViewOptions options)
-        : m_on_message(std::move(options.on_message)) {
+        : m_on_message(std::move(options.on_message)),
+          m_on_page_committed(std::move(options.on_page_committed)) {
         auto const folder = options.data_folder.string();
         auto const cache = (options.data_folder / "cache").string();
         WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -218,6 +219,7 @@ public:
                                               "user-content-manager", content, nullptr));
         g_object_unref(content);
         g_object_ref_sink(m_view);
+        g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
         gtk_container_add(GTK_CONTAINER(window.widget()), GTK_WIDGET(m_view));
         gtk_widget_show(GTK_WIDGET(m_view));
         webkit_web_view_load_uri(m_view, options.url.c_str());
@@ -227,6 +229,7 @@ public:
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view),
                                              this);
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_inspector(m_view), this);
+        g_signal_handlers_disconnect_by_data(m_view, this);
         g_object_unref(m_view);
         g_object_unref(m_context);
     }
@@ -327,7 +330,15 @@ private:
         self->m_on_message(std::move(message), self->current_uri());
     }
 
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<GtkWebView*>(data);
+        if (event == WEBKIT_LOAD_COMMITTED && self->m_on_page_committed) {
+            self->m_on_page_committed();
+        }
+    }
+
     MessageHandler m_on_message;
+    PageCommitted m_on_page_committed;
     WebKitWebContext* m_context = nullptr;
     WebKitWebView* m_view = nullptr;
     std::vector<std::unique_ptr<Scheme>> m_schemes;
