@@ -39,12 +39,15 @@ function gate(name) {
   });
 }
 (async () => {
-  const { menu, tray, dpi } = window.velmora;
+  const { image, menu, tray, dpi } = window.velmora;
+  // Made once the test knows the shell's own icon.
+  await gate('tray');
   await tray.TrayIcon.new({
-    id: 'units',
+    id: 'units', icon: await image.Image.new(new Uint8Array(16 * 16 * 4).fill(90), 16, 16),
     action: (event) => send('tray', { type: event.type, buttonState: event.buttonState,
                                       position: event.position, rect: event.rect }),
   });
+  send('tray-made', {});
   const chooser = await menu.Menu.new({ items: [{ id: 'one', text: 'One' }] });
   const positions = %(positions)s;
   for (let i = 0; i < positions.length; i++) {
@@ -72,22 +75,26 @@ class PageUnits(unittest.TestCase):
                 server = rig.serve(pages={"/checks.js": PAGE})
                 shell = rig.start_local_page_shell(**env)
                 shell_icon = rig.tray_icon()
+                server.pages["/tray.js"] = ""
+                server.wait_for_report("tray-made", timeout=60)
                 page_icon = wait_for(lambda: next((icon for icon in rig.tray_icons()
                                                    if icon != shell_icon), None),
                                      timeout=60, what="the page's tray icon")
-                self.check_tray_report(rig, server, page_icon)
+                self.check_tray_report(rig, server, page_icon, scale)
                 self.check_pop_ups(rig, server, scale, screen)
                 self.assertTrue(shell.alive())
                 self.assertNotIn("failed", [r["event"] for r in server.reports])
 
-    def check_tray_report(self, rig, server, icon):
+    def check_tray_report(self, rig, server, icon, scale):
         x, y, width, height = rig.x.root_geometry(icon)
         rig.click(icon, MIDDLE_BUTTON, 7, 9)
         down = server.wait_for_report("tray", where=lambda r: r.get("buttonState") == "Down")
         self.assertEqual(down["position"], {"type": "Physical", "x": x + 7, "y": y + 9})
-        self.assertEqual(down["rect"], {
-            "position": {"type": "Physical", "x": x, "y": y},
-            "size": {"type": "Physical", "width": width, "height": height}})
+        rect = down["rect"]
+        self.assertEqual(rect["size"], {"type": "Physical", "width": width, "height": height})
+        # GDK gives the icon's place in its own units, so at scale 2 an odd pixel rounds down.
+        self.assertLess(abs(rect["position"]["x"] - x), scale, rect)
+        self.assertLess(abs(rect["position"]["y"] - y), scale, rect)
 
     def check_pop_ups(self, rig, server, scale, screen):
         screen_width, screen_height = screen
