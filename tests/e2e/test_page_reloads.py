@@ -6,17 +6,11 @@ same icon id each time, and a click on its icon reaches that page once."""
 import time
 import unittest
 
-from rig import Rig, wait_for
+from rig import LOCAL_PAGE_REPORTER, Rig, wait_for
 
 RELOADS = 50
 
-PAGE = """
-// Read while the script runs: there is no current script once it awaits.
-const origin = new URL(document.currentScript.src).origin;
-function send(event, seen) {
-  return fetch(origin + '/report',
-               { method: 'POST', mode: 'no-cors', body: JSON.stringify({ event, ...seen }) });
-}
+PAGE = LOCAL_PAGE_REPORTER + """
 const count = Number(location.hash.slice(1) || 0);
 (async () => {
   const { image, menu, tray, event, app } = window.velmora;

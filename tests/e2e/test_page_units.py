@@ -7,7 +7,7 @@ counts in units of two pixels)."""
 import json
 import unittest
 
-from rig import Rig, wait_for
+from rig import LOCAL_PAGE_REPORTER, Rig, wait_for
 
 # [how the page gives the position, the offset expected from the pop-up at Physical(0, 0)]
 POP_UPS = [
@@ -18,13 +18,7 @@ POP_UPS = [
     ["new dpi.LogicalPosition(1e300, -1e300)", "anywhere"],
 ]
 
-PAGE = """
-// Read while the script runs: there is no current script once it awaits.
-const origin = new URL(document.currentScript.src).origin;
-function send(event, seen) {
-  return fetch(origin + '/report',
-               { method: 'POST', mode: 'no-cors', body: JSON.stringify({ event, ...seen }) });
-}
+PAGE = LOCAL_PAGE_REPORTER + """
 // Resolves once the test serves /NAME.js: a script element may load from the test's server.
 function gate(name) {
   return new Promise((done) => {
