@@ -58,9 +58,9 @@ public:
     // Replaces everything the menu shows with these entries. A check entry that is chosen turns
     // its mark over by itself before the choice is reported.
     [[nodiscard]] virtual Result<void> set_entries(std::vector<MenuEntry> const& entries) = 0;
-    // Opens the menu over the window: its top-left corner at the position (logical pixels from
-    // the window's inner top-left corner), or at the cursor when there is none. Fails when the
-    // window is not shown.
+    // Opens the menu over the window: its top-left corner at the position (physical pixels from
+    // the window's inner top-left corner; any number but NaN, held to what the window system can
+    // place), or at the cursor when there is none. Fails when the window is not shown.
     [[nodiscard]] virtual Result<void> pop_up(Window& window, std::optional<Point> position) = 0;
 };
 

@@ -30,8 +30,8 @@ using TrayEventKind =
 
 struct TrayEvent {
     TrayEventKind kind;
-    Point position; // cursor, in screen pixels
-    PixelRect icon; // the icon's rectangle on the screen
+    Point position; // cursor, in physical pixels of the virtual screen
+    PixelRect icon; // the icon's rectangle on the screen, in physical pixels
 };
 
 // One report per mouse action over the icon. Loop thread.

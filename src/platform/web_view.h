@@ -67,6 +67,9 @@ using MessageHandler = std::function<void(std::string_view message, std::string 
 // How many posted messages the engine dropped unread because the page posted faster than the
 // shell reads. Loop thread.
 using DropHandler = std::function<void(std::size_t count)>;
+// A new page took the main frame: its load committed (the first load, a navigation or a reload,
+// not a move within the same document). Loop thread.
+using PageCommitted = std::function<void()>;
 
 struct WebViewOptions {
     // Holds the engine's own data and cache; must exist.
@@ -80,6 +83,8 @@ struct WebViewOptions {
     // Null ignores the count.
     DropHandler on_messages_dropped;
     std::string url;
+    // Null ignores page loads.
+    PageCommitted on_page_committed;
 };
 
 // A web view filling a window's client area.

@@ -232,6 +232,7 @@ Result<std::shared_ptr<Window>> App::create_window(config::WindowDefinition cons
             .on_messages_dropped =
                 m_extensions ? m_extensions->dropped_messages_handler() : nullptr,
             .url = page_address(definition.url),
+            .on_page_committed = [this, label = definition.label] { page_replaced(label); },
         });
     if (!web_view) {
         return std::unexpected(web_view.error());
@@ -277,6 +278,13 @@ void App::forget_window(Window& window) {
         std::scoped_lock lock(m_windows_lock);
         std::erase(m_windows, gone);
     });
+}
+
+void App::page_replaced(std::string const& label) {
+    std::scoped_lock lock(m_plugins_lock);
+    for (auto const& plugin : m_plugins) {
+        plugin->on_page_replaced(label);
+    }
 }
 
 void App::deliver_menu_event(std::string id) {

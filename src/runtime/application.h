@@ -97,6 +97,8 @@ public:
     // Called by the windows, menus and tray icons of this application. Loop thread.
     void deliver_window_event(Window& window, WindowEvent const& event);
     void forget_window(Window& window);
+    // The web view with this label shows a new page; the plugins drop what the old one made.
+    void page_replaced(std::string const& label);
     void deliver_menu_event(std::string id);
     void add_menu_handler(MenuEventHandler handler);
     void add_tray_icon(std::shared_ptr<TrayIcon> icon);
@@ -122,7 +124,7 @@ private:
 
     std::string m_invoke_key;
     std::string m_bridge_script;
-    // Held while plugins are initialised and told of destroyed windows.
+    // Held while plugins are initialised and told of destroyed windows and replaced pages.
     std::mutex m_plugins_lock;
     std::vector<std::unique_ptr<Plugin>> m_plugins;
     std::vector<std::unique_ptr<Plugin>> m_core_plugins;

@@ -120,6 +120,9 @@ public:
     virtual bool handle(Invocation& call) = 0;
     // A window was destroyed; the label is the window's (its web view shares it).
     virtual void on_window_destroyed(std::string_view) {}
+    // The page shown in the web view with this label gave way to a new one (a navigation or a
+    // reload): what the old page made goes with it. Loop thread.
+    virtual void on_page_replaced(std::string_view /*webview_label*/) {}
     // The event loop's ready report: the windows exist and the setup hook has run. Loop thread.
     virtual void on_ready() {}
     // The event loop's exit report, before the application's clean-up. Loop thread.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace velmora::runtime {
 
@@ -19,11 +20,12 @@ public:
     virtual ~Resource() = default;
 };
 
-// The application's resources by number. Numbers count up from 1 and are not reused while their
-// resource lives. Any thread; a resource holding desktop objects is closed on the loop thread.
+// The application's resources by number, each with the label of the web view whose page made it.
+// Numbers count up from 1 and are not reused while their resource lives. Any thread; a resource
+// holding desktop objects is closed on the loop thread.
 class ResourceTable {
 public:
-    ResourceId add(std::shared_ptr<Resource> resource);
+    ResourceId add(std::shared_ptr<Resource> resource, std::string owner);
 
     // "resource id {} is invalid" for a number that names nothing, "resource id {} is not {}"
     // with the kind's KIND text for one of another kind.
@@ -40,12 +42,19 @@ public:
 
     // Takes the resource out of the table; it goes when its last user lets it go.
     [[nodiscard]] Result<void> close(ResourceId id);
+    // Closes every resource that the page of the web view with this label made.
+    void close_owned_by(std::string_view owner);
 
 private:
+    struct Entry {
+        std::shared_ptr<Resource> resource;
+        std::string owner;
+    };
+
     [[nodiscard]] Result<std::shared_ptr<Resource>> find(ResourceId id) const;
 
     mutable std::mutex m_lock;
-    std::map<ResourceId, std::shared_ptr<Resource>> m_resources;
+    std::map<ResourceId, Entry> m_resources;
     ResourceId m_next = 1;
 };
 

@@ -36,6 +36,16 @@ WORKBENCH_URL = os.environ.get("VELMORA_WORKBENCH_URL", "http://127.0.0.1:47811/
 ARTIFACTS = os.environ.get("VELMORA_E2E_ARTIFACTS") or os.path.join(tempfile.gettempdir(),
                                                                      "velmora-e2e-artifacts")
 MAIN_WINDOW_TITLE = "Velmora 坐席工作台"
+# The start of a script that the local page loads from the test's server: `send(event, seen)`
+# POSTs a report there, and `origin` is that server's origin.
+LOCAL_PAGE_REPORTER = """
+// Read while the script runs: there is no current script once it awaits.
+const origin = new URL(document.currentScript.src).origin;
+function send(event, seen) {
+  return fetch(origin + '/report',
+               { method: 'POST', mode: 'no-cors', body: JSON.stringify({ event, ...seen }) });
+}
+"""
 NOTES_FIELD = (220, 215)
 IDENTIFIER = "com.tessaly.pellamo-seat"
 FAKE_NOTIFICATION_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,

@@ -1,7 +1,8 @@
 """The web-view seam carries what the bridge is built on: a custom scheme with method, headers,
 body and URI, answered later from another thread with status, headers and body; posted messages
 with the page's address, from the top frame only; scripts evaluated from another thread;
-main-frame-only start-up scripts."""
+main-frame-only start-up scripts; a report of each new page in the main frame (a load or a reload,
+not a frame's load and not a move within the document)."""
 
 import json
 import os
@@ -19,7 +20,13 @@ PAGE = """<!doctype html><meta charset="utf-8"><title>seam</title>
 function report(data) {
   return fetch('/report', {method: 'POST', body: JSON.stringify(data)});
 }
-window.probeEvaluated = (text) => report({event: 'evaluated', text});
+window.probeEvaluated = async (text) => {
+  await report({event: 'evaluated', text, hash: location.hash});
+  if (!location.hash) {
+    location.hash = 'moved';
+    location.reload();
+  }
+};
 addEventListener('load', async () => {
   const frame = document.querySelector('iframe').contentWindow;
   await report({event: 'scripts', main: window.probeMainFrame === true,
@@ -79,6 +86,11 @@ class WebViewSeam(unittest.TestCase):
                         if line.startswith("message ")]
             self.assertEqual(messages[0], {"text": "ping", "page": WORKBENCH_URL,
                                            "current": WORKBENCH_URL})
+
+            server.wait_for_report("evaluated", where=lambda r: r["hash"] == "#moved")
+            committed = [line.split(" ", 1)[1].strip() for line in list(lines)
+                         if line.startswith("committed ")]
+            self.assertEqual(committed, [WORKBENCH_URL, WORKBENCH_URL + "#moved"])
 
 
 if __name__ == "__main__":

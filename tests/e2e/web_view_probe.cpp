@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
                 },
             .on_messages_dropped = nullptr,
             .url = url,
+            .on_page_committed = [&] { say("committed " + view->current_uri()); },
         };
         web_view = *create_web_view(*window, std::move(options));
         view = web_view.get();

@@ -245,13 +245,13 @@ const OPERATIONS = [
   ['m.removeAt(0)', 'plugin:menu|remove_at', { rid: 7, position: 0 }],
   ['m.items()', 'plugin:menu|items', { rid: 7 }],
   ["m.get('open')", 'plugin:menu|get', { rid: 7, id: 'open' }],
-  // The shell places a pop-up in logical pixels; a physical position is converted first.
+  // The shell converts by the scale factor of the window it opens over, so the page asks for none.
   ["m.popup(new dpi.LogicalPosition(5, 6), 'main')", 'plugin:menu|popup',
-    { rid: 7, window: 'main', at: { x: 5, y: 6 } }],
-  ['m.popup(new dpi.PhysicalPosition(10, 12))', [
-    ['plugin:window|scale_factor', { label: 'main' }],
-    ['plugin:menu|popup', { rid: 7, window: null, at: { x: 5, y: 6 } }],
-  ]],
+    { rid: 7, window: 'main', at: { Logical: { x: 5, y: 6 } } }],
+  ['m.popup(new dpi.PhysicalPosition(10, 12))', 'plugin:menu|popup',
+    { rid: 7, window: null, at: { Physical: { x: 10, y: 12 } } }],
+  ['m.popup({ x: 1.5, y: 2 })', 'plugin:menu|popup',
+    { rid: 7, window: null, at: { Logical: { x: 1.5, y: 2 } } }],
   ['m.popup()', 'plugin:menu|popup', { rid: 7, window: null, at: null }],
   ['m.setAsAppMenu()', 'plugin:menu|set_as_app_menu', { rid: 7 }],
   ['m.setAsWindowMenu()', 'plugin:menu|set_as_window_menu', { rid: 7, window: 'main' }],

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -451,9 +452,17 @@ TEST_F(ResourcePlugins, MenuCommandsRefuseWhatCannotBe) {
         {"set_as_windows_menu_for_nsapp", {{"rid", outer}}, "null"},
         {"popup", {{"rid", menu}, {"window", "other"}}, "error: window `other` not found"},
         {"popup",
-         {{"rid", menu}, {"at", {{"x", "1"}, {"y", 2}}}},
+         {{"rid", menu}, {"at", {{"Logical", {{"x", "1"}, {"y", 2}}}}}},
          "error: invalid args `at` for command `popup`: invalid type: string \"1\", expected a "
          "number"},
+        {"popup",
+         {{"rid", menu}, {"at", {{"x", 1}, {"y", 2}}}},
+         "error: invalid args `at` for command `popup`: invalid type: map, expected a `Logical` "
+         "or `Physical` position"},
+        {"popup",
+         {{"rid", menu}, {"at", {{"Logical", {{"x", 1}, {"y", 2}}}, {"Physical", nullptr}}}},
+         "error: invalid args `at` for command `popup`: invalid type: map, expected a `Logical` "
+         "or `Physical` position"},
         {"text", {{"rid", 424242}}, "error: resource id 424242 is invalid"},
     };
     for (auto const& test : cases) {
@@ -508,18 +517,58 @@ TEST_F(ResourcePlugins, SubmenusNestOnlyBoundedlyDeep) {
 
 TEST_F(ResourcePlugins, APopUpOpensOverTheCallersWindowOrTheNamedOne) {
     auto const menu = make("menu", "create_default", json::object());
-    EXPECT_EQ(call("menu", "popup", {{"rid", menu}, {"at", {{"x", 10.5}, {"y", 20}}}}), "null");
+    fixture.desktop.windows.at(0)->scale = 1.5;
+    EXPECT_EQ(call("menu", "popup", {{"rid", menu}, {"at", {{"Logical", {{"x", 40}, {"y", 50}}}}}}),
+              "null");
     EXPECT_EQ(call("menu", "popup", {{"rid", menu}, {"window", "main"}}), "null");
+    EXPECT_EQ(
+        call("menu", "popup", {{"rid", menu}, {"at", {{"Physical", {{"x", 10.5}, {"y", 20}}}}}}),
+        "null");
+    // The largest finite numbers pass; the back end holds them to what it can place.
+    EXPECT_EQ(call("menu", "popup",
+                   {{"rid", menu}, {"at", {{"Logical", {{"x", 1.7e308}, {"y", -1.7e308}}}}}}),
+              "null");
     auto const& pop_ups = fixture.desktop.menus.back()->pop_ups;
-    ASSERT_EQ(pop_ups.size(), 2u);
+    ASSERT_EQ(pop_ups.size(), 4u);
     EXPECT_EQ(pop_ups[0].window, fixture.desktop.windows.at(0));
-    EXPECT_EQ(pop_ups[0].position, (platform::Point{10.5, 20}));
+    // The seam places in physical pixels: logical units times the window's scale.
+    EXPECT_EQ(pop_ups[0].position, (platform::Point{60, 75}));
     EXPECT_EQ(pop_ups[1].position, std::nullopt);
+    EXPECT_EQ(pop_ups[2].position, (platform::Point{10.5, 20}));
+    ASSERT_TRUE(pop_ups[3].position);
+    EXPECT_EQ(pop_ups[3].position->x, std::numeric_limits<double>::infinity());
     fixture.desktop.fail_pop_up = "the window is not shown";
     EXPECT_EQ(call("menu", "popup", {{"rid", menu}}), "error: the window is not shown");
 }
 
 // --- tray ---
+
+TEST_F(ResourcePlugins, WhatAPageMadeGoesWhenItsWebViewShowsANewPage) {
+    auto const image =
+        make("image", "new", {{"rgba", TWO_BY_ONE.pixels}, {"width", 2}, {"height", 1}});
+    auto const item = make("menu", "new", {{"kind", "MenuItem"}, {"handler", "__CHANNEL__:2"}});
+    auto const menu = make("menu", "new", {{"kind", "Menu"}, {"options", {{"items", {item}}}}});
+    auto const tray =
+        make("tray", "new",
+             {{"options", {{"id", "agent"}, {"menu", menu}}}, {"handler", "__CHANNEL__:3"}});
+    EXPECT_THAT(call("event", "listen",
+                     {{"event", "order"}, {"target", {{"kind", "Any"}}}, {"handler", 5}}),
+                ::testing::Not(StartsWith("error")));
+    ASSERT_EQ(fixture.desktop.tray_icons.size(), 1u);
+    ASSERT_EQ(bridge->events().listener_count(), 1u);
+
+    fixture.desktop.web_views.at(0)->options.on_page_committed();
+    EXPECT_TRUE(fixture.desktop.tray_icons.empty());
+    EXPECT_TRUE(fixture.desktop.menus.empty());
+    for (auto const rid : {image, item, menu, tray}) {
+        EXPECT_EQ(call("resources", "close", {{"rid", rid}}),
+                  "error: resource id " + std::to_string(rid) + " is invalid");
+    }
+    EXPECT_EQ(call("tray", "get_by_id", {{"id", "agent"}}), "null");
+    EXPECT_EQ(bridge->events().listener_count(), 0u);
+    // The next page may take the same id.
+    EXPECT_THAT(call("tray", "new", {{"options", {{"id", "agent"}}}}), HasSubstr("\"agent\""));
+}
 
 TEST_F(ResourcePlugins, APageMadeTrayIconShowsItsSettingsAndReportsToThePage) {
     auto const item = make("menu", "new", {{"kind", "MenuItem"}, {"options", {{"text", "Hi"}}}});

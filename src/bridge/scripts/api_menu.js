@@ -47,15 +47,11 @@ function askMenu(item, command, extra = {}) {
   return invoke(`plugin:menu|${command}`, { rid: item.rid, ...extra });
 }
 
-// The shell places a pop-up in logical pixels of the window; a physical position is converted by
-// that window's scale factor.
-async function logicalPoint(at, windowLabel) {
-  if (at instanceof PhysicalPosition) {
-    const scale = await invoke('plugin:window|scale_factor', { label: windowLabel });
-    const logical = at.toLogical(scale);
-    return { x: logical.x, y: logical.y };
-  }
-  return { x: at.x, y: at.y };
+// The shell converts a logical position by the scale factor of the window it opens over; any
+// other object with x and y counts as logical.
+function typedPoint(at) {
+  const unit = at instanceof PhysicalPosition ? 'Physical' : 'Logical';
+  return { [unit]: { x: at.x, y: at.y } };
 }
 
 // Operations of menus and items; each kind takes those that MENU_OPERATIONS lists for it.
@@ -109,8 +105,7 @@ const MENU_ITEM_OPERATIONS = {
   // window; the chosen item reaches the actions.
   async popup(at, window) {
     const label = window === undefined || window === null ? null : labelOf(window);
-    const point =
-      at === undefined || at === null ? null : await logicalPoint(at, label ?? currentWindowLabel());
+    const point = at === undefined || at === null ? null : typedPoint(at);
     await askMenu(this, 'popup', { window: label, at: point });
   },
 };

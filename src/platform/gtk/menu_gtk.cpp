@@ -1,6 +1,7 @@
 #include "platform/gtk/menu_gtk.h"
 
 #include "platform/gtk/window_gtk.h"
+#include "platform/pixel_clamp.h"
 
 #include <array>
 #include <string_view>
@@ -178,8 +179,10 @@ Result<void> GtkPopupMenu::pop_up(Window& window, std::optional<Point> position)
     }
     GdkRectangle at{0, 0, 1, 1};
     if (position) {
-        at.x = static_cast<int>(position->x);
-        at.y = static_cast<int>(position->y);
+        // GDK places in its own units, which are physical pixels divided by its scale.
+        double const scale = gdk_window_get_scale_factor(surface);
+        at.x = clamped_pixel(position->x / scale);
+        at.y = clamped_pixel(position->y / scale);
     } else {
         GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(surface));
         gdk_window_get_device_position(surface, gdk_seat_get_pointer(seat), &at.x, &at.y, nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/gtk/menu_gtk.h"
 
+#include <algorithm>
 #include <gtk/gtk.h>
 #include <optional>
 
@@ -95,11 +96,14 @@ private:
         GdkRectangle area;
         // Without the icon's place on the screen the action is not reported.
         if (kind && gtk_status_icon_get_geometry(icon, nullptr, &area, nullptr)) {
+            // GDK counts in its own units; the report is in physical pixels.
+            int const scale = gdk_window_get_scale_factor(event->window);
             self->m_on_report(TrayEvent{
                 .kind = *kind,
-                .position = {event->x_root, event->y_root},
-                .icon = {area.x, area.y, static_cast<std::uint32_t>(area.width),
-                         static_cast<std::uint32_t>(area.height)},
+                .position = {event->x_root * scale, event->y_root * scale},
+                .icon = {std::int64_t{area.x} * scale, std::int64_t{area.y} * scale,
+                         static_cast<std::uint32_t>(std::max(area.width, 0) * scale),
+                         static_cast<std::uint32_t>(std::max(area.height, 0) * scale)},
             });
         }
         return TRUE;

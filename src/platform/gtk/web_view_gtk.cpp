@@ -249,7 +249,8 @@ class GtkWebView final : public WebView {
 public:
     GtkWebView(GtkTopLevel& window, WebViewOptions options)
         : m_on_message(std::move(options.on_message)),
-          m_on_dropped(std::move(options.on_messages_dropped)) {
+          m_on_dropped(std::move(options.on_messages_dropped)),
+          m_on_page_committed(std::move(options.on_page_committed)) {
         auto const folder = options.data_folder.string();
         auto const cache = (options.data_folder / "cache").string();
         WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -280,6 +281,7 @@ public:
                                               "user-content-manager", content, nullptr));
         g_object_unref(content);
         g_object_ref_sink(m_view);
+        g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
         gtk_container_add(GTK_CONTAINER(window.widget()), GTK_WIDGET(m_view));
         gtk_widget_show(GTK_WIDGET(m_view));
         webkit_web_view_load_uri(m_view, options.url.c_str());
@@ -289,6 +291,7 @@ public:
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view),
                                              this);
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_inspector(m_view), this);
+        g_signal_handlers_disconnect_by_data(m_view, this);
         g_object_unref(m_view);
         g_object_unref(m_context);
     }
@@ -397,8 +400,16 @@ private:
         g_bytes_unref(bytes);
     }
 
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<GtkWebView*>(data);
+        if (event == WEBKIT_LOAD_COMMITTED && self->m_on_page_committed) {
+            self->m_on_page_committed();
+        }
+    }
+
     MessageHandler m_on_message;
     DropHandler m_on_dropped;
+    PageCommitted m_on_page_committed;
     WebKitWebContext* m_context = nullptr;
     WebKitWebView* m_view = nullptr;
     std::vector<std::unique_ptr<Scheme>> m_schemes;

@@ -1,10 +1,9 @@
 #include "platform/win32/menu_win32.h"
 
+#include "platform/pixel_clamp.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/window_class.h"
 #include "platform/win32/window_win32.h"
-
-#include <cmath>
 
 namespace velmora::platform {
 namespace {
@@ -112,8 +111,7 @@ Result<void> Win32Menu::pop_up(Window& window, std::optional<Point> position) {
     }
     POINT at{};
     if (position) {
-        double const scale = owner->scale_factor();
-        at = POINT{std::lround(position->x * scale), std::lround(position->y * scale)};
+        at = POINT{clamped_pixel(position->x), clamped_pixel(position->y)};
         ClientToScreen(handle, &at);
     } else if (!GetCursorPos(&at)) {
         return failure_with_last_error("failed to read the cursor position");

@@ -18,6 +18,7 @@ public:
     Result<void> initialize(runtime::AppContext& context) override;
     bool handle(runtime::Invocation& call) override;
     void on_window_destroyed(std::string_view label) override;
+    void on_page_replaced(std::string_view label) override { on_window_destroyed(label); }
 
 private:
     struct Listener {

@@ -14,6 +14,7 @@ public:
     std::optional<runtime::PageScript> page_script() const override;
     bool handle(runtime::Invocation& call) override;
     void on_window_destroyed(std::string_view label) override { m_bus.forget_webview(label); }
+    void on_page_replaced(std::string_view label) override { m_bus.forget_webview(label); }
 
 private:
     runtime::InvokeAnswer run(runtime::Invocation const& call);

@@ -80,7 +80,7 @@ runtime::InvokeAnswer ImagePlugin::run(runtime::Invocation const& call) {
         return runtime::error_answer(image.error().message);
     }
     return runtime::json_answer(
-        m_resources->add(std::make_shared<ImageResource>(std::move(*image))));
+        m_resources->add(std::make_shared<ImageResource>(std::move(*image)), call.webview_label));
 }
 
 } // namespace velmora::plugins

@@ -91,6 +91,23 @@ Result<platform::Point> read_point(json const& value) {
     return platform::Point{*x, *y};
 }
 
+// {"Logical": {"x", "y"}} in the window's logical units or {"Physical": {"x", "y"}}, as physical
+// pixels of a window with this scale factor.
+Result<platform::Point> read_pop_up_point(json const& value, double scale) {
+    if (value.is_object() && value.size() == 1) {
+        auto const& [unit, point] = *value.items().begin();
+        if (unit == "Logical" || unit == "Physical") {
+            auto const read = read_point(point);
+            if (!read) {
+                return read;
+            }
+            double const factor = unit == "Logical" ? scale : 1;
+            return platform::Point{read->x * factor, read->y * factor};
+        }
+    }
+    return make_error(runtime::invalid_type_message(value, "a `Logical` or `Physical` position"));
+}
+
 // True when a chain of submenus below these items is longer than the budget.
 bool nests_deeper(std::vector<std::shared_ptr<MenuNode>> const& items, std::size_t budget) {
     for (auto const& item : items) {
@@ -135,7 +152,7 @@ CommandResult MenuPlugin::run(runtime::Invocation const& call) {
         return create(call);
     }
     if (command == "create_default") {
-        return create_menu(EMPTY_OPTIONS, nullptr);
+        return create_menu(EMPTY_OPTIONS, nullptr, call.webview_label);
     }
     if (command == "append" || command == "prepend" || command == "insert") {
         return change_items(call);
@@ -177,8 +194,9 @@ CommandResult MenuPlugin::create(runtime::Invocation const& call) {
         }
         handler = std::move(*channel);
     }
-    auto created = *kind == "Menu" ? create_menu(*options, std::move(handler))
-                                   : create_item(*kind, *options, std::move(handler));
+    auto created = *kind == "Menu"
+                       ? create_menu(*options, std::move(handler), call.webview_label)
+                       : create_item(*kind, *options, std::move(handler), call.webview_label);
     if (!created) {
         return make_error(
             runtime::invalid_args_message("options", call.command, created.error().message));
@@ -187,7 +205,8 @@ CommandResult MenuPlugin::create(runtime::Invocation const& call) {
 }
 
 CommandResult MenuPlugin::create_menu(json::object_t const& options,
-                                      std::shared_ptr<runtime::Channel> handler) {
+                                      std::shared_ptr<runtime::Channel> handler,
+                                      std::string const& owner) {
     runtime::FieldReader const fields(options);
     auto const id = fields.optional("id", runtime::read_string);
     if (!id) {
@@ -212,7 +231,7 @@ CommandResult MenuPlugin::create_menu(json::object_t const& options,
     if (auto added = insert({menu, &menu->items}, 0, *items); !added) {
         return failed(added);
     }
-    menu->rid = m_resources->add(menu);
+    menu->rid = m_resources->add(menu, owner);
     menu->id = id->value_or(std::to_string(menu->rid));
     m_menus.push_back(menu);
     if (auto shown = menu->native->set_entries(menu_entries(menu->items)); !shown) {
@@ -222,7 +241,8 @@ CommandResult MenuPlugin::create_menu(json::object_t const& options,
 }
 
 CommandResult MenuPlugin::create_item(std::string const& kind, json::object_t const& options,
-                                      std::shared_ptr<runtime::Channel> handler) {
+                                      std::shared_ptr<runtime::Channel> handler,
+                                      std::string const& owner) {
     auto node = std::make_shared<MenuNode>();
     auto const named = std::ranges::find(KIND_NAMES, kind, &KindName::name);
     if (named == KIND_NAMES.end()) {
@@ -287,7 +307,7 @@ CommandResult MenuPlugin::create_item(std::string const& kind, json::object_t co
         }
         m_submenus.push_back(node);
     }
-    node->rid = m_resources->add(node);
+    node->rid = m_resources->add(node, owner);
     node->id = id->value_or(std::to_string(node->rid));
     return json_result({{"rid", node->rid}, {"id", node->id}});
 }
@@ -405,17 +425,19 @@ CommandResult MenuPlugin::pop_up(runtime::Invocation const& call) {
         }
         label = *read;
     }
+    auto* window = m_context->desktop().native_window(label);
+    if (!window) {
+        return make_error("window `" + label + "` not found");
+    }
     std::optional<platform::Point> at;
     if (auto const* given = runtime::find_argument(call, "at"); given && !given->is_null()) {
-        auto const read = runtime::read_argument(call, "at", read_point);
+        auto const read = runtime::read_argument(call, "at", [window](json const& value) {
+            return read_pop_up_point(value, window->scale_factor());
+        });
         if (!read) {
             return failed(read);
         }
         at = *read;
-    }
-    auto* window = m_context->desktop().native_window(label);
-    if (!window) {
-        return make_error("window `" + label + "` not found");
     }
     auto const shown = (*menu)->native->pop_up(*window, at);
     return shown ? json_result(nullptr) : failed(shown);

@@ -34,10 +34,11 @@ private:
 
     CommandResult run(runtime::Invocation const& call);
     CommandResult create(runtime::Invocation const& call);
+    // The owner is the label of the web view whose page asks.
     CommandResult create_menu(nlohmann::json::object_t const& options,
-                              std::shared_ptr<runtime::Channel> handler);
+                              std::shared_ptr<runtime::Channel> handler, std::string const& owner);
     CommandResult create_item(std::string const& kind, nlohmann::json::object_t const& options,
-                              std::shared_ptr<runtime::Channel> handler);
+                              std::shared_ptr<runtime::Channel> handler, std::string const& owner);
     CommandResult change_items(runtime::Invocation const& call);
     CommandResult remove(runtime::Invocation const& call);
     CommandResult list(runtime::Invocation const& call);

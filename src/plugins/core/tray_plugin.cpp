@@ -170,7 +170,7 @@ CommandResult TrayPlugin::create(runtime::Invocation const& call) {
         return make_error(
             runtime::invalid_args_message("options", call.command, applied.error().message));
     }
-    tray->rid = m_resources->add(tray);
+    tray->rid = m_resources->add(tray, call.webview_label);
     tray->id = id->value_or(std::to_string(tray->rid));
     m_by_id[tray->id] = tray;
     return json_result({{"rid", tray->rid}, {"id", tray->id}});

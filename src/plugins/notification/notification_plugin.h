@@ -25,6 +25,7 @@ public:
     std::optional<runtime::PageScript> page_script() const override;
     bool handle(runtime::Invocation& call) override;
     void on_window_destroyed(std::string_view label) override;
+    void on_page_replaced(std::string_view label) override { on_window_destroyed(label); }
 
 private:
     void
