@@ -5,6 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -153,82 +157,35 @@ void BM_AppendSharedSubmenu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AppendSharedSubmenu)
-    ->DenseRange(2, 6)
+    ->DenseRange(2, 7)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-void put_be32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-}
-
-std::uint32_t crc32(std::vector<std::uint8_t> const& bytes) {
-    std::uint32_t crc = 0xffffffff;
-    for (auto const byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+// A side × side RGBA PNG of a gradient, compressed as PNG writers do.
+std::vector<std::uint8_t> gradient_png(int side) {
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(std::size_t(side) * side * 4);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                         static_cast<std::uint8_t>(x ^ y), 255});
         }
     }
-    return ~crc;
+    int length = 0;
+    unsigned char* png = stbi_write_png_to_mem(pixels.data(), side * 4, side, side, 4, &length);
+    std::vector<std::uint8_t> file(png, png + length);
+    STBIW_FREE(png);
+    return file;
 }
 
-void put_chunk(std::vector<std::uint8_t>& png, char const* type,
-               std::vector<std::uint8_t> const& data) {
-    put_be32(png, static_cast<std::uint32_t>(data.size()));
-    std::vector<std::uint8_t> typed(type, type + 4);
-    typed.insert(typed.end(), data.begin(), data.end());
-    png.insert(png.end(), typed.begin(), typed.end());
-    put_be32(png, crc32(typed));
-}
-
-// A side × side RGBA PNG of a gradient, stored without compression (deflate's stored blocks).
-std::vector<std::uint8_t> gradient_png(std::uint32_t side) {
-    std::vector<std::uint8_t> raw;
-    for (std::uint32_t y = 0; y < side; ++y) {
-        raw.push_back(0);
-        for (std::uint32_t x = 0; x < side; ++x) {
-            raw.insert(raw.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                                   static_cast<std::uint8_t>(x ^ y), 255});
-        }
-    }
-    std::vector<std::uint8_t> zlib{0x78, 0x01};
-    for (std::size_t at = 0; at < raw.size(); at += 65535) {
-        auto const length =
-            static_cast<std::uint16_t>(std::min<std::size_t>(65535, raw.size() - at));
-        zlib.insert(zlib.end(),
-                    {static_cast<std::uint8_t>(at + length == raw.size()),
-                     static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                     static_cast<std::uint8_t>(~length), static_cast<std::uint8_t>(~length >> 8)});
-        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                    raw.begin() + static_cast<std::ptrdiff_t>(at + length));
-    }
-    std::uint32_t a = 1, b = 0;
-    for (auto const byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    put_be32(zlib, b << 16 | a);
-    std::vector<std::uint8_t> header;
-    put_be32(header, side);
-    put_be32(header, side);
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    put_chunk(png, "IHDR", header);
-    put_chunk(png, "IDAT", zlib);
-    put_chunk(png, "IEND", {});
-    return png;
-}
-
-// A 4000 × 4000 PNG file (just under the file-size bound, stored) given by path to each icon route;
+// A 4096 × 4096 PNG file, the largest image allowed, given by path to each icon route;
 // the time the route holds the loop.
 void icon_from_path(benchmark::State& state, char const* route) {
     auto const path = std::filesystem::temp_directory_path() /
                       ("velmora-bench-icon-" + std::to_string(::getpid()) + ".png");
     {
-        auto const png = gradient_png(4000);
+        auto const png = gradient_png(4096);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<char const*>(png.data()),
                    static_cast<std::streamsize>(png.size()));
