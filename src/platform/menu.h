@@ -42,6 +42,7 @@ struct MenuEntry {
     bool enabled = true;
     bool checked = false;
     std::optional<Accelerator> accelerator;
+    // Drawn pixel for pixel: sized to menu_icon_size() by whoever gives it.
     std::optional<RgbaImage> icon;
     std::vector<MenuEntry> children;
     bool operator==(MenuEntry const&) const = default;
@@ -66,5 +67,8 @@ public:
 
 // Loop thread only.
 [[nodiscard]] Result<std::unique_ptr<Menu>> create_menu(MenuActivated on_activated);
+
+// The side, in pixels, of the square in which menus draw an entry's icon. Any thread.
+std::uint32_t menu_icon_size();
 
 } // namespace velmora::platform

@@ -115,6 +115,7 @@ private:
     create_menu(platform::MenuActivated on_activated) override;
     Result<std::unique_ptr<platform::TrayIcon>>
     create_tray_icon(platform::TrayReport on_report) override;
+    std::uint32_t menu_icon_size() const override { return m_backend.menu_icon_size(); }
     platform::Window* native_window(std::string_view label) override;
 
     [[nodiscard]] Result<void> initialize(Plugin& plugin);

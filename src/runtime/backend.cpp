@@ -13,6 +13,7 @@ Backend system_backend() {
         .create_web_view = platform::create_web_view,
         .create_tray_icon = platform::create_tray_icon,
         .create_menu = platform::create_menu,
+        .menu_icon_size = platform::menu_icon_size,
         .local_data_folder = platform::local_data_folder,
         .user_folder = platform::user_folder,
         .monitors = platform::monitors,

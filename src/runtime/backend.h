@@ -29,6 +29,7 @@ struct Backend {
     std::function<Result<std::unique_ptr<platform::TrayIcon>>(platform::TrayReport)>
         create_tray_icon;
     std::function<Result<std::unique_ptr<platform::Menu>>(platform::MenuActivated)> create_menu;
+    std::function<std::uint32_t()> menu_icon_size;
     std::function<Result<std::filesystem::path>()> local_data_folder;
     std::function<Result<std::filesystem::path>(platform::UserFolder)> user_folder;
     std::function<std::vector<platform::Monitor>()> monitors;

@@ -20,6 +20,8 @@ public:
     // Loop thread.
     [[nodiscard]] virtual Result<std::unique_ptr<platform::TrayIcon>>
     create_tray_icon(platform::TrayReport on_report) = 0;
+    // The side, in pixels, at which menus draw an entry's icon. Any thread.
+    virtual std::uint32_t menu_icon_size() const = 0;
     // The native window with this label, or null. Loop thread.
     virtual platform::Window* native_window(std::string_view label) = 0;
 };

@@ -190,6 +190,7 @@ runtime::Backend FakeDesktop::backend() {
             menus.push_back(created.get());
             return created;
         },
+        .menu_icon_size = [this] { return menu_icon_side; },
         .local_data_folder = [this]() -> Result<std::filesystem::path> {
             if (fail_data_home) {
                 return make_error(*fail_data_home);

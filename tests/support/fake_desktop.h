@@ -156,6 +156,7 @@ public:
     std::vector<platform::Monitor> monitors{
         {"Fake One", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1, true}};
     std::optional<platform::PhysicalPoint> cursor = platform::PhysicalPoint{640, 360};
+    std::uint32_t menu_icon_side = 16;
 
     std::optional<std::string> fail_event_loop;
     std::optional<std::string> fail_window;

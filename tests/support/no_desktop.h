@@ -14,6 +14,7 @@ public:
         return make_error("no desktop in this test");
     }
     platform::Window* native_window(std::string_view) override { return nullptr; }
+    std::uint32_t menu_icon_size() const override { return 16; }
 };
 
 } // namespace velmora::testing

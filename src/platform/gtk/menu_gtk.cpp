@@ -207,4 +207,9 @@ Result<std::unique_ptr<Menu>> create_menu(MenuActivated on_activated) {
     return std::make_unique<GtkPopupMenu>(std::move(on_activated));
 }
 
+std::uint32_t menu_icon_size() {
+    // GTK_ICON_SIZE_MENU, which GTK 3 fixes at 16 pixels.
+    return 16;
+}
+
 } // namespace velmora::platform

@@ -151,4 +151,9 @@ Result<std::unique_ptr<Menu>> create_menu(MenuActivated on_activated) {
     return std::unique_ptr<Menu>(std::move(*menu));
 }
 
+std::uint32_t menu_icon_size() {
+    int const side = GetSystemMetrics(SM_CXSMICON);
+    return side > 0 ? static_cast<std::uint32_t>(side) : 16;
+}
+
 } // namespace velmora::platform

@@ -80,6 +80,10 @@ Result<platform::RgbaImage> read_image(json const& value, runtime::ResourceTable
         }
         return (*image)->image;
     }
+    return read_image_data(value);
+}
+
+Result<platform::RgbaImage> read_image_data(json const& value) {
     if (value.is_object()) {
         return read_rgba_object(value.get_ref<json::object_t const&>());
     }

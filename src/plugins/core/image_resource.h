@@ -33,4 +33,8 @@ image_from_rgba(std::vector<std::uint8_t> rgba, std::uint32_t width, std::uint32
 [[nodiscard]] Result<platform::RgbaImage> read_image(nlohmann::json const& value,
                                                      runtime::ResourceTable const& resources);
 
+// The same for an argument that is not a number: the image is in the argument or its file, so
+// nothing is looked up. Any thread.
+[[nodiscard]] Result<platform::RgbaImage> read_image_data(nlohmann::json const& value);
+
 } // namespace velmora::plugins

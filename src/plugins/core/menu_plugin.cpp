@@ -1,7 +1,7 @@
 #include "plugins/core/menu_plugin.h"
 
 #include "plugins/core/accelerator.h"
-#include "plugins/core/image_resource.h"
+#include "plugins/core/menu_extent.h"
 #include "runtime/command_args.h"
 #include "runtime/json_reader.h"
 
@@ -108,24 +108,17 @@ Result<platform::Point> read_pop_up_point(json const& value, double scale) {
     return make_error(runtime::invalid_type_message(value, "a `Logical` or `Physical` position"));
 }
 
-// True when a chain of submenus below these items is longer than the budget.
-bool nests_deeper(std::vector<std::shared_ptr<MenuNode>> const& items, std::size_t budget) {
-    for (auto const& item : items) {
-        if (item->kind == MenuNodeKind::Submenu &&
-            (budget == 0 || nests_deeper(item->children, budget - 1))) {
-            return true;
-        }
-    }
-    return false;
-}
+std::string const TOO_MANY_ENTRIES = "a menu shows at most " + std::to_string(MAX_MENU_ENTRIES) +
+                                     " entries, its submenus' entries included";
 
-bool holds(std::vector<std::shared_ptr<MenuNode>> const& items, runtime::Resource const* target) {
-    for (auto const& item : items) {
-        if (item.get() == target || holds(item->children, target)) {
-            return true;
-        }
+// The icon a call gives: only icon items and submenus have one.
+json const* icon_value(runtime::Invocation const& call) {
+    if (call.command == "set_icon") {
+        return runtime::find_argument(call, "icon");
     }
-    return false;
+    auto const* kind = runtime::find_argument(call, "kind");
+    bool const has_icon = kind && (*kind == "Icon" || *kind == "Submenu");
+    return has_icon ? icon_option(call) : nullptr;
 }
 
 json::object_t const EMPTY_OPTIONS;
@@ -141,15 +134,25 @@ bool MenuPlugin::handle(runtime::Invocation& call) {
     if (!is_one_of(call.command, COMMANDS)) {
         return false;
     }
-    answer_on_loop(*m_context, call,
-                   [this](runtime::Invocation const& call) { return run(call); });
+    if (call.command != "new" && call.command != "set_icon") {
+        answer_on_loop(*m_context, call, [this](runtime::Invocation const& call) {
+            IconArgument none;
+            return run(call, none);
+        });
+        return true;
+    }
+    answer_on_loop_after(
+        *m_context, call,
+        [fit = m_context->desktop().menu_icon_size(), order = ++m_icon_changes](
+            runtime::Invocation const& call) { return prepare_icon(icon_value(call), fit, order); },
+        [this](runtime::Invocation const& call, IconArgument icon) { return run(call, icon); });
     return true;
 }
 
-CommandResult MenuPlugin::run(runtime::Invocation const& call) {
+CommandResult MenuPlugin::run(runtime::Invocation const& call, IconArgument& icon) {
     std::string_view const command = call.command;
     if (command == "new") {
-        return create(call);
+        return create(call, icon);
     }
     if (command == "create_default") {
         return create_menu(EMPTY_OPTIONS, nullptr, call.webview_label);
@@ -169,10 +172,10 @@ CommandResult MenuPlugin::run(runtime::Invocation const& call) {
     if (command == "set_as_app_menu" || command == "set_as_window_menu") {
         return make_error("menu bars are not supported on this platform");
     }
-    return change_item(call);
+    return change_item(call, icon);
 }
 
-CommandResult MenuPlugin::create(runtime::Invocation const& call) {
+CommandResult MenuPlugin::create(runtime::Invocation const& call, IconArgument& icon) {
     auto const kind = runtime::read_argument(call, "kind", runtime::read_string);
     if (!kind) {
         return failed(kind);
@@ -196,7 +199,7 @@ CommandResult MenuPlugin::create(runtime::Invocation const& call) {
     }
     auto created = *kind == "Menu"
                        ? create_menu(*options, std::move(handler), call.webview_label)
-                       : create_item(*kind, *options, std::move(handler), call.webview_label);
+                       : create_item(*kind, *options, std::move(handler), call.webview_label, icon);
     if (!created) {
         return make_error(
             runtime::invalid_args_message("options", call.command, created.error().message));
@@ -231,6 +234,9 @@ CommandResult MenuPlugin::create_menu(json::object_t const& options,
     if (auto added = insert({menu, &menu->items}, 0, *items); !added) {
         return failed(added);
     }
+    if (MenuExtent().entries(menu->items) > MAX_MENU_ENTRIES) {
+        return make_error(TOO_MANY_ENTRIES);
+    }
     menu->rid = m_resources->add(menu, owner);
     menu->id = id->value_or(std::to_string(menu->rid));
     m_menus.push_back(menu);
@@ -242,7 +248,7 @@ CommandResult MenuPlugin::create_menu(json::object_t const& options,
 
 CommandResult MenuPlugin::create_item(std::string const& kind, json::object_t const& options,
                                       std::shared_ptr<runtime::Channel> handler,
-                                      std::string const& owner) {
+                                      std::string const& owner, IconArgument& icon) {
     auto node = std::make_shared<MenuNode>();
     auto const named = std::ranges::find(KIND_NAMES, kind, &KindName::name);
     if (named == KIND_NAMES.end()) {
@@ -275,8 +281,8 @@ CommandResult MenuPlugin::create_item(std::string const& kind, json::object_t co
         node->accelerator = std::move(*parsed);
     }
     if (node->kind == MenuNodeKind::Icon || node->kind == MenuNodeKind::Submenu) {
-        if (auto const* icon = fields.find("icon"); icon && !icon->is_null()) {
-            auto image = read_image(*icon, *m_resources);
+        if (auto const* value = fields.find("icon"); value && !value->is_null()) {
+            auto image = icon_image(*value, icon, *m_resources);
             if (!image) {
                 return failed(image);
             }
@@ -344,6 +350,10 @@ CommandResult MenuPlugin::change_items(runtime::Invocation const& call) {
     }
     if (auto added = insert(*into, position, *items); !added) {
         return failed(added);
+    }
+    if (auto bounded = keep_bounded(*into, position, items->size()); !bounded) {
+        return make_error(
+            runtime::invalid_args_message("items", call.command, bounded.error().message));
     }
     auto const shown = show_changes();
     return shown ? json_result(nullptr) : failed(shown);
@@ -443,7 +453,7 @@ CommandResult MenuPlugin::pop_up(runtime::Invocation const& call) {
     return shown ? json_result(nullptr) : failed(shown);
 }
 
-CommandResult MenuPlugin::change_item(runtime::Invocation const& call) {
+CommandResult MenuPlugin::change_item(runtime::Invocation const& call, IconArgument& icon) {
     auto const id = runtime::read_argument(call, "rid", runtime::read_u32);
     auto const found =
         id ? m_resources->get<MenuNode>(*id) : Result<std::shared_ptr<MenuNode>>(failed(id));
@@ -501,16 +511,19 @@ CommandResult MenuPlugin::change_item(runtime::Invocation const& call) {
         node.accelerator = std::move(accelerator);
     } else {
         auto const* given = runtime::find_argument(call, "icon");
-        std::optional<platform::RgbaImage> icon;
+        std::optional<platform::RgbaImage> image;
         if (given && !given->is_null()) {
-            auto image = read_image(*given, *m_resources);
-            if (!image) {
+            auto read = icon_image(*given, icon, *m_resources);
+            if (!read) {
                 return make_error(
-                    runtime::invalid_args_message("icon", call.command, image.error().message));
+                    runtime::invalid_args_message("icon", call.command, read.error().message));
             }
-            icon = std::move(*image);
+            image = std::move(*read);
         }
-        node.icon = std::move(icon);
+        if (!takes_turn(node.icon_order, icon.order)) {
+            return json_result(nullptr);
+        }
+        node.icon = std::move(image);
     }
     auto const shown = show_changes();
     return shown ? json_result(nullptr) : failed(shown);
@@ -543,26 +556,42 @@ Result<MenuPlugin::Items> MenuPlugin::nodes(std::vector<ResourceId> const& ids) 
 }
 
 Result<void> MenuPlugin::insert(Container const& into, std::size_t position, Items const& added) {
+    std::unordered_set<MenuNode const*> seen;
     for (auto const& item : added) {
-        if (item.get() == into.owner.get() || holds(item->children, into.owner.get())) {
+        if (item.get() == into.owner.get() || holds(item->children, into.owner.get(), seen)) {
             return make_error("a submenu cannot hold itself");
         }
     }
     Items& items = *into.items;
     auto const first = items.insert(items.begin() + static_cast<std::ptrdiff_t>(position),
                                     added.begin(), added.end());
-    bool too_deep = nests_deeper(items, MAX_MENU_DEPTH);
+    MenuExtent extent;
+    bool too_deep = extent.depth(items) > MAX_MENU_DEPTH;
     for (auto const& menu : m_menus) {
         auto const live = menu.lock();
-        too_deep = too_deep || (live && nests_deeper(live->items, MAX_MENU_DEPTH));
+        too_deep = too_deep || (live && extent.depth(live->items) > MAX_MENU_DEPTH);
     }
     for (auto const& submenu : m_submenus) {
         auto const live = submenu.lock();
-        too_deep = too_deep || (live && nests_deeper(live->children, MAX_MENU_DEPTH));
+        too_deep = too_deep || (live && extent.depth(live->children) > MAX_MENU_DEPTH);
     }
     if (too_deep) {
         items.erase(first, first + static_cast<std::ptrdiff_t>(added.size()));
         return make_error("submenus nest at most " + std::to_string(MAX_MENU_DEPTH) + " deep");
+    }
+    return {};
+}
+
+Result<void> MenuPlugin::keep_bounded(Container const& into, std::size_t position,
+                                      std::size_t count) {
+    MenuExtent extent;
+    for (auto const& menu : m_menus) {
+        auto const live = menu.lock();
+        if (live && extent.entries(live->items) > MAX_MENU_ENTRIES) {
+            auto const first = into.items->begin() + static_cast<std::ptrdiff_t>(position);
+            into.items->erase(first, first + static_cast<std::ptrdiff_t>(count));
+            return make_error(TOO_MANY_ENTRIES);
+        }
     }
     return {};
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "plugins/core/command_answers.h"
+#include "plugins/core/icon_argument.h"
 #include "plugins/core/menu_resources.h"
 #include "runtime/plugin.h"
 #include "runtime/resource_table.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,9 @@ namespace velmora::plugins {
 
 // Submenus nest at most this deep, so that no menu a page builds exhausts the stack.
 inline constexpr std::size_t MAX_MENU_DEPTH = 16;
+// A menu shows at most this many entries, its submenus' entries included: a submenu that stands
+// in many places is shown in each, and no menu a person can read needs more.
+inline constexpr std::size_t MAX_MENU_ENTRIES = 1000;
 
 // "plugin:menu|…": menus, submenus and items as resources, shown by tray icons and popped up over
 // windows. A chosen item's id goes to the page on the item's handler channel.
@@ -32,23 +37,28 @@ private:
         Items* items;
     };
 
-    CommandResult run(runtime::Invocation const& call);
-    CommandResult create(runtime::Invocation const& call);
+    CommandResult run(runtime::Invocation const& call, IconArgument& icon);
+    CommandResult create(runtime::Invocation const& call, IconArgument& icon);
     // The owner is the label of the web view whose page asks.
     CommandResult create_menu(nlohmann::json::object_t const& options,
                               std::shared_ptr<runtime::Channel> handler, std::string const& owner);
     CommandResult create_item(std::string const& kind, nlohmann::json::object_t const& options,
-                              std::shared_ptr<runtime::Channel> handler, std::string const& owner);
+                              std::shared_ptr<runtime::Channel> handler, std::string const& owner,
+                              IconArgument& icon);
     CommandResult change_items(runtime::Invocation const& call);
     CommandResult remove(runtime::Invocation const& call);
     CommandResult list(runtime::Invocation const& call);
     CommandResult pop_up(runtime::Invocation const& call);
-    CommandResult change_item(runtime::Invocation const& call);
+    CommandResult change_item(runtime::Invocation const& call, IconArgument& icon);
 
     [[nodiscard]] Result<Container> container(runtime::ResourceId id) const;
     [[nodiscard]] Result<Items> nodes(std::vector<runtime::ResourceId> const& ids) const;
     [[nodiscard]] Result<void> insert(Container const& into, std::size_t position,
                                       Items const& added);
+    // Refuses items just inserted that make a live menu show more than MAX_MENU_ENTRIES entries,
+    // and takes them out again.
+    [[nodiscard]] Result<void> keep_bounded(Container const& into, std::size_t position,
+                                            std::size_t count);
     void on_chosen(std::weak_ptr<MenuResource> const& menu, std::string const& entry_id);
     // Every live menu shows its items' current state again.
     [[nodiscard]] Result<void> show_changes();
@@ -57,6 +67,8 @@ private:
     runtime::AppContext* m_context = nullptr;
     std::vector<std::weak_ptr<MenuResource>> m_menus;
     std::vector<std::weak_ptr<MenuNode>> m_submenus;
+    // Counts the icon changes handed in, so that each knows its place when the loop shows it.
+    std::atomic<std::uint64_t> m_icon_changes = 0;
 };
 
 } // namespace velmora::plugins

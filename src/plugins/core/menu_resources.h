@@ -27,6 +27,8 @@ public:
     bool checked = false;
     std::optional<platform::Accelerator> accelerator;
     std::optional<platform::RgbaImage> icon;
+    // The order of the icon change shown last.
+    std::uint64_t icon_order = 0;
     // Where the page hears that the item, or for a submenu an item in it, was chosen: the chosen
     // item's id is sent on it.
     std::shared_ptr<runtime::Channel> handler;

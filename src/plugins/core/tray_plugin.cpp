@@ -66,6 +66,11 @@ json event_json(platform::TrayEvent const& event, std::string const& id) {
     return message;
 }
 
+// Commands whose icon is read and decoded on a worker first.
+bool carries_icon(std::string_view command) {
+    return command == "new" || command == "set_icon" || command == "set_icon_with_as_template";
+}
+
 bool opens_menu(platform::TrayEvent const& event, bool on_left_click) {
     auto const* click = std::get_if<platform::TrayClick>(&event.kind);
     return click && click->state == platform::ButtonState::Released &&
@@ -100,14 +105,27 @@ bool TrayPlugin::handle(runtime::Invocation& call) {
     if (!is_one_of(call.command, COMMANDS)) {
         return false;
     }
-    answer_on_loop(*m_context, call,
-                   [this](runtime::Invocation const& call) { return run(call); });
+    if (!carries_icon(call.command)) {
+        answer_on_loop(*m_context, call, [this](runtime::Invocation const& call) {
+            IconArgument none;
+            return run(call, none);
+        });
+        return true;
+    }
+    answer_on_loop_after(
+        *m_context, call,
+        [order = ++m_icon_changes](runtime::Invocation const& call) {
+            auto const* value =
+                call.command == "new" ? icon_option(call) : runtime::find_argument(call, "icon");
+            return prepare_icon(value, std::nullopt, order);
+        },
+        [this](runtime::Invocation const& call, IconArgument icon) { return run(call, icon); });
     return true;
 }
 
-CommandResult TrayPlugin::run(runtime::Invocation const& call) {
+CommandResult TrayPlugin::run(runtime::Invocation const& call, IconArgument& icon) {
     if (call.command == "new") {
-        return create(call);
+        return create(call, icon);
     }
     if (call.command == "get_by_id" || call.command == "remove_by_id") {
         auto const id = runtime::read_argument(call, "id", runtime::read_string);
@@ -131,10 +149,10 @@ CommandResult TrayPlugin::run(runtime::Invocation const& call) {
     if (!tray) {
         return failed(tray);
     }
-    return change(call, **tray);
+    return change(call, **tray, icon);
 }
 
-CommandResult TrayPlugin::create(runtime::Invocation const& call) {
+CommandResult TrayPlugin::create(runtime::Invocation const& call, IconArgument& icon) {
     json::object_t options;
     if (auto const* given = runtime::find_argument(call, "options"); given && !given->is_null()) {
         auto const object = runtime::read_argument(call, "options", runtime::read_object);
@@ -166,20 +184,21 @@ CommandResult TrayPlugin::create(runtime::Invocation const& call) {
         return failed(native);
     }
     tray->native = std::move(*native);
-    if (auto applied = apply_options(options, *tray); !applied) {
+    if (auto applied = apply_options(options, *tray, icon); !applied) {
         return make_error(
             runtime::invalid_args_message("options", call.command, applied.error().message));
     }
     tray->rid = m_resources->add(tray, call.webview_label);
-    tray->id = id->value_or(std::to_string(tray->rid));
+    tray->id = *id ? **id : free_id(tray->rid);
     m_by_id[tray->id] = tray;
     return json_result({{"rid", tray->rid}, {"id", tray->id}});
 }
 
-Result<void> TrayPlugin::apply_options(json::object_t const& options, TrayResource& tray) {
+Result<void> TrayPlugin::apply_options(json::object_t const& options, TrayResource& tray,
+                                       IconArgument& icon) {
     runtime::FieldReader const fields(options);
-    if (auto icon = set_icon(fields.find("icon"), tray); !icon) {
-        return icon;
+    if (auto shown = set_icon(fields.find("icon"), tray, icon); !shown) {
+        return shown;
     }
     if (auto menu = set_menu(fields.find("menu"), tray); !menu) {
         return menu;
@@ -204,7 +223,8 @@ Result<void> TrayPlugin::apply_options(json::object_t const& options, TrayResour
     return {};
 }
 
-CommandResult TrayPlugin::change(runtime::Invocation const& call, TrayResource& tray) {
+CommandResult TrayPlugin::change(runtime::Invocation const& call, TrayResource& tray,
+                                 IconArgument& icon) {
     std::string_view const command = call.command;
     auto wrap = [&call](std::string_view key, Result<void> const& done) -> CommandResult {
         if (!done) {
@@ -214,12 +234,12 @@ CommandResult TrayPlugin::change(runtime::Invocation const& call, TrayResource& 
         return json_result(nullptr);
     };
     if (command == "set_icon" || command == "set_icon_with_as_template") {
-        auto const* icon = runtime::find_argument(call, "icon");
-        if (!icon) {
+        auto const* value = runtime::find_argument(call, "icon");
+        if (!value) {
             return make_error(runtime::invalid_args_message(
                 "icon", call.command, runtime::missing_key_message(call.command, "icon")));
         }
-        return wrap("icon", set_icon(icon, tray));
+        return wrap("icon", set_icon(value, tray, icon));
     }
     if (command == "set_menu") {
         // An absent or null menu takes the icon's menu away.
@@ -264,15 +284,22 @@ CommandResult TrayPlugin::change(runtime::Invocation const& call, TrayResource& 
     return json_result(nullptr);
 }
 
-Result<void> TrayPlugin::set_icon(json const* icon, TrayResource& tray) {
-    if (!icon || icon->is_null()) {
-        return icon ? tray.native->set_image(EMPTY_IMAGE) : Result<void>{};
+Result<void> TrayPlugin::set_icon(json const* value, TrayResource& tray, IconArgument& icon) {
+    if (!value) {
+        return {};
     }
-    auto image = read_image(*icon, *m_resources);
-    if (!image) {
-        return failed(image);
+    std::optional<platform::RgbaImage> image;
+    if (!value->is_null()) {
+        auto read = icon_image(*value, icon, *m_resources);
+        if (!read) {
+            return failed(read);
+        }
+        image = std::move(*read);
     }
-    return tray.native->set_image(*image);
+    if (!takes_turn(tray.icon_order, icon.order)) {
+        return {};
+    }
+    return tray.native->set_image(image ? *image : EMPTY_IMAGE);
 }
 
 Result<void> TrayPlugin::set_menu(json const* menu, TrayResource& tray) {
@@ -290,6 +317,15 @@ Result<void> TrayPlugin::set_menu(json const* menu, TrayResource& tray) {
     tray.native->set_menu((*found)->native.get());
     tray.menu = *found;
     return {};
+}
+
+std::string TrayPlugin::free_id(runtime::ResourceId rid) {
+    std::string const number = std::to_string(rid);
+    std::string id = number;
+    for (std::size_t suffix = 1; by_id(id); ++suffix) {
+        id = number + "-" + std::to_string(suffix);
+    }
+    return id;
 }
 
 std::shared_ptr<TrayResource> TrayPlugin::by_id(std::string const& id) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "plugins/core/command_answers.h"
+#include "plugins/core/icon_argument.h"
 #include "plugins/core/menu_resources.h"
 #include "runtime/plugin.h"
 #include "runtime/resource_table.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +25,8 @@ public:
     std::shared_ptr<MenuResource> menu;
     bool menu_on_left_click = true;
     std::optional<std::string> title;
+    // The order of the icon change shown last.
+    std::uint64_t icon_order = 0;
     // Where the page hears of clicks and pointer movement over the icon.
     std::shared_ptr<runtime::Channel> handler;
 };
@@ -39,19 +43,24 @@ public:
     bool handle(runtime::Invocation& call) override;
 
 private:
-    CommandResult run(runtime::Invocation const& call);
-    CommandResult create(runtime::Invocation const& call);
-    CommandResult change(runtime::Invocation const& call, TrayResource& tray);
+    CommandResult run(runtime::Invocation const& call, IconArgument& icon);
+    CommandResult create(runtime::Invocation const& call, IconArgument& icon);
+    CommandResult change(runtime::Invocation const& call, TrayResource& tray, IconArgument& icon);
     [[nodiscard]] Result<void> apply_options(nlohmann::json::object_t const& options,
-                                             TrayResource& tray);
-    [[nodiscard]] Result<void> set_icon(nlohmann::json const* icon, TrayResource& tray);
+                                             TrayResource& tray, IconArgument& icon);
+    [[nodiscard]] Result<void> set_icon(nlohmann::json const* value, TrayResource& tray,
+                                        IconArgument& icon);
     [[nodiscard]] Result<void> set_menu(nlohmann::json const* menu, TrayResource& tray);
     // The live icon with this page id, if any.
     std::shared_ptr<TrayResource> by_id(std::string const& id);
+    // An id for an icon the page named none for: its resource number, unless that is taken.
+    std::string free_id(runtime::ResourceId rid);
 
     std::shared_ptr<runtime::ResourceTable> m_resources;
     runtime::AppContext* m_context = nullptr;
     std::map<std::string, std::weak_ptr<TrayResource>> m_by_id;
+    // Counts the icon changes handed in, so that each knows its place when the loop shows it.
+    std::atomic<std::uint64_t> m_icon_changes = 0;
 };
 
 } // namespace velmora::plugins
