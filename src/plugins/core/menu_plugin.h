@@ -48,7 +48,13 @@ private:
     [[nodiscard]] Result<Items> nodes(std::vector<runtime::ResourceId> const& ids) const;
     [[nodiscard]] Result<void> insert(Container const& into, std::size_t position,
                                       Items const& added);
+    // The native menu that shows this menu, or this submenu's items.
+    [[nodiscard]] Result<platform::Menu*> pop_up_menu(runtime::ResourceId id);
     void on_chosen(std::weak_ptr<MenuResource> const& menu, std::string const& entry_id);
+    void on_submenu_chosen(std::string const& entry_id);
+    // The chosen item's id goes to its handler, those of the submenus around it, then `outer`.
+    void report_choice(Items const& items, std::shared_ptr<runtime::Channel> const& outer,
+                       std::string const& entry_id);
     // Every live menu shows its items' current state again.
     [[nodiscard]] Result<void> show_changes();
 
@@ -56,6 +62,9 @@ private:
     runtime::AppContext* m_context = nullptr;
     std::vector<std::weak_ptr<MenuResource>> m_menus;
     std::vector<std::weak_ptr<MenuNode>> m_submenus;
+    // Pops submenus up; made on the first such pop-up.
+    std::unique_ptr<platform::Menu> m_submenu_pop_up;
+    std::weak_ptr<MenuNode> m_popped_submenu;
 };
 
 } // namespace velmora::plugins
