@@ -59,9 +59,7 @@ std::string page_script() {
 
 class PageScriptTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(m_js.run(bridge_prelude()), "undefined");
-    }
+    void SetUp() override { ASSERT_EQ(m_js.run(bridge_prelude()), "undefined"); }
 
     testing::ScriptRunner m_js;
 };
@@ -217,6 +215,19 @@ TEST_F(NotificationApiTest, SendNotificationTakesATitleOrAnObject) {
              "velmora.notification.sendNotification({ title: 't', body: 'b' })");
     EXPECT_EQ(m_js.run("JSON.parse(sent()).map((call) => JSON.stringify(call.payload.options))"),
               R"(["{\"title\":\"hi\"}","{\"title\":\"t\",\"body\":\"b\"}"])");
+}
+
+// The constructor freezes what it is given; the API hands it a copy, so the caller's object stays
+// the caller's to change.
+TEST_F(NotificationApiTest, SendNotificationLeavesTheCallersOptionsAlone) {
+    m_js.run(page_script());
+    EXPECT_EQ(m_js.run("var options = { title: 't', body: 'b' };"
+                       "velmora.notification.sendNotification(options); options.body = 'later';"
+                       "[Object.isFrozen(options), options.body,"
+                       " bridge.calls[0].payload.options === options]"),
+              R"([false,"later",false])");
+    EXPECT_EQ(m_js.run("JSON.parse(sent()).map((call) => JSON.stringify(call.payload.options))"),
+              R"(["{\"title\":\"t\",\"body\":\"b\"}"])");
 }
 
 TEST_F(NotificationApiTest, IsPermissionGrantedAsksTheShellOnlyWhileDefault) {
