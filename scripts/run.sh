@@ -22,7 +22,9 @@ stop_all() {
 }
 trap stop_all EXIT
 
-python3 tools/workbench_stand_in.py "$url" &
+# The stand-in prints "page loaded" once the page has painted in the shell.
+stand_in_log=build/dev/stand-in.log
+python3 tools/workbench_stand_in.py "$url" >"$stand_in_log" &
 started+=($!)
 
 if [[ -n "${DISPLAY:-}" ]]; then
@@ -46,7 +48,12 @@ started+=("$DBUS_SESSION_BUS_PID")
 shell_pid=$!
 started+=("$shell_pid")
 xdotool search --sync --name 'Velmora 坐席工作台' >/dev/null
-sleep 3 # the page paints after the window maps
+for ((tenths = 0; tenths < 600; tenths++)); do
+  grep -qx 'page loaded' "$stand_in_log" && break
+  kill -0 "$shell_pid" 2>/dev/null || { echo "the shell ended before the page loaded" >&2; exit 1; }
+  sleep 0.1
+done
+grep -qx 'page loaded' "$stand_in_log" || echo "the page did not load within 60 s" >&2
 import -window root "$screenshot"
 echo "screenshot of the running shell: $screenshot"
 if [[ -t 0 ]]; then

@@ -3,11 +3,16 @@
 the shell has a page to show on a machine that cannot reach the real one.
 
     python3 tools/workbench_stand_in.py http://127.0.0.1:47810/app
+
+Once the page has loaded and painted in the shell it asks for LOADED_SUFFIX below its own path,
+and the stand-in prints the line "page loaded", so that a script can wait for the page to show.
 """
 
 import http.server
 import sys
 from urllib.parse import urlsplit
+
+LOADED_SUFFIX = "/loaded"
 
 PAGE = """<!doctype html>
 <html lang="zh-CN">
@@ -29,6 +34,12 @@ application; the product build of the shell shows that one instead.</p>
 what you typed is still here.</p>
 <label for="notes">Notes</label><br>
 <textarea id="notes" autofocus placeholder="坐席备注…"></textarea>
+<script>
+  // Two frames after the load event the page has been painted.
+  addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() => {
+    fetch(location.pathname.replace(/\/$/, '') + '__LOADED_SUFFIX__');
+  })));
+</script>
 </body>
 </html>
 """
@@ -38,11 +49,18 @@ def main():
     address = urlsplit(sys.argv[1] if len(sys.argv) > 1 else "http://127.0.0.1:47810/app")
     if address.hostname not in ("127.0.0.1", "localhost", "::1"):
         sys.exit("the stand-in serves loopback addresses only")
-    body = PAGE.encode()
+    body = PAGE.replace("__LOADED_SUFFIX__", LOADED_SUFFIX).encode()
+    loaded_path = address.path.rstrip("/") + LOADED_SUFFIX
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
-            if self.path.split("?")[0] != address.path:
+            path = self.path.split("?")[0]
+            if path == loaded_path:
+                self.send_response(204)
+                self.end_headers()
+                print("page loaded", flush=True)
+                return
+            if path != address.path:
                 self.send_error(404)
                 return
             self.send_response(200)

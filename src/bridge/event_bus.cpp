@@ -48,13 +48,14 @@ Result<void> check_event_name(std::string_view name) {
 }
 
 Result<std::uint32_t> EventBus::listen(std::string const& webview_label, std::string const& event,
-                                       std::uint32_t handler_id) {
+                                       std::uint32_t handler_id,
+                                       std::optional<std::string> target) {
     if (auto valid = check_event_name(event); !valid) {
         return std::unexpected(valid.error());
     }
     std::scoped_lock guard(m_lock);
     std::uint32_t id = m_next_id++;
-    m_listeners.push_back({webview_label, event, id});
+    m_listeners.push_back({webview_label, event, id, std::move(target)});
     m_pages.evaluate(webview_label, register_script(event, id, handler_id));
     return id;
 }
@@ -81,19 +82,19 @@ Result<void> EventBus::emit(std::string const& event, nlohmann::json const& payl
     return {};
 }
 
-Result<void> EventBus::emit_to(std::string const& webview_label, std::string const& event,
+Result<void> EventBus::emit_to(std::string const& label, std::string const& event,
                                nlohmann::json const& payload) {
     if (auto valid = check_event_name(event); !valid) {
         return valid;
     }
-    deliver(event, payload, webview_label);
+    deliver(event, payload, label);
     return {};
 }
 
-bool EventBus::has_listener(std::string_view webview_label, std::string_view event) {
+bool EventBus::has_listener(std::string_view label, std::string_view event) {
     std::scoped_lock guard(m_lock);
     return std::ranges::any_of(m_listeners, [&](Listener const& listener) {
-        return listener.webview_label == webview_label && listener.event == event;
+        return listener.event == event && listener.hears(label);
     });
 }
 
@@ -110,13 +111,12 @@ void EventBus::forget_webview(std::string_view webview_label) {
 }
 
 void EventBus::deliver(std::string const& event, nlohmann::json const& payload,
-                       std::optional<std::string_view> only_webview) {
+                       std::optional<std::string_view> only_label) {
     std::map<std::string, std::vector<std::uint32_t>> ids_by_webview;
     {
         std::scoped_lock guard(m_lock);
         for (auto const& listener : m_listeners) {
-            if (listener.event == event &&
-                (!only_webview || listener.webview_label == *only_webview)) {
+            if (listener.event == event && (!only_label || listener.hears(*only_label))) {
                 ids_by_webview[listener.webview_label].push_back(listener.id);
             }
         }

@@ -29,14 +29,24 @@ void say(std::string const& line) {
     std::fflush(stdout);
 }
 
+// Built field by field: an initializer that leaves fields out is warned about.
+MenuEntry entry(MenuEntryKind kind, std::string id, std::string text) {
+    MenuEntry made;
+    made.kind = kind;
+    made.id = std::move(id);
+    made.text = std::move(text);
+    return made;
+}
+
 std::vector<MenuEntry> entries() {
-    MenuEntry first{.id = "1", .text = "First"};
+    MenuEntry first = entry(MenuEntryKind::Item, "1", "First");
     first.accelerator = Accelerator{static_cast<std::uint8_t>(Modifier::Control), "S"};
-    MenuEntry second{.kind = MenuEntryKind::Check, .id = "2", .text = "Second", .checked = true};
+    MenuEntry second = entry(MenuEntryKind::Check, "2", "Second");
+    second.checked = true;
     first.icon = RgbaImage{std::vector<std::uint8_t>(16 * 16 * 4, 0x80), 16, 16};
-    MenuEntry more{.kind = MenuEntryKind::Submenu, .text = "More"};
-    more.children.push_back(MenuEntry{.id = "3", .text = "Third"});
-    return {first, second, MenuEntry{.kind = MenuEntryKind::Separator}, more};
+    MenuEntry more = entry(MenuEntryKind::Submenu, "", "More");
+    more.children.push_back(entry(MenuEntryKind::Item, "3", "Third"));
+    return {first, second, entry(MenuEntryKind::Separator, "", ""), more};
 }
 
 RgbaImage red_square() {

@@ -126,6 +126,46 @@ async function checks() {
   } catch (reason) {
     seen.image = { made: { error: String(reason) } };
   }
+
+  const submenu = await api.menu.Submenu.new({ text: 'More', items: [{ text: 'Item' }] });
+  seen.submenuPopup = await outcome(submenu.popup());
+  seen.appListener = await outcome(api.app.addListener('theme', () => {}));
+
+  // An event to everyone, and events to a label that one listener targets.
+  const heard = [];
+  const stops = [
+    await api.event.listen('ping', (event) => heard.push(['page', event.payload])),
+    await api.event.listen('ping', (event) => heard.push(['elsewhere', event.payload]),
+                           { target: 'elsewhere' }),
+  ];
+  seen.emitToAnyone = await outcome(api.event.emitTo(undefined, 'ping', 1));
+  seen.emitToElsewhere = await outcome(api.event.emitTo('elsewhere', 'ping', 2));
+  seen.emitToMain = await outcome(api.event.emitTo('main', 'ping', 3));
+  await api.event.emit('ping', 'last');
+  await new Promise((resolve) => {
+    const waited = setInterval(() => {
+      if (heard.some(([, payload]) => payload === 'last')) {
+        clearInterval(waited);
+        resolve();
+      }
+    }, 20);
+  });
+  seen.heard = heard.filter(([, payload]) => payload !== 'last');
+  for (const stop of stops) {
+    await stop();
+  }
+
+  const tray = await api.tray.TrayIcon.new({ id: 'checks' });
+  seen.traySetters = {
+    visibleLeftOut: await outcome(tray.setVisible()),
+    tooltipLeftOut: await outcome(tray.setTooltip()),
+    visible: await outcome(tray.setVisible(true)),
+  };
+  await tray.close();
+
+  const options = { title: 'Checks', body: 'kept' };
+  api.notification.sendNotification(options);
+  seen.notificationOptions = { frozen: Object.isFrozen(options), keys: Object.keys(options) };
 }
 """
 
@@ -188,37 +228,51 @@ class LocalPageApi(unittest.TestCase):
         self.assertEqual(self.seen["setTitle"],
                          {"error": "Command plugin:window|set_title not allowed by ACL"})
 
-    # The gate admits the commands below. Until a core plugin answers them, its answer is
-    # "Command … not found", and the test is skipped, so that the plugin's arrival makes it run.
-    def skip_unless_answered(self, *outcomes):
-        for outcome in outcomes:
-            error = outcome.get("error", "")
-            if error.startswith("Command ") and error.endswith(" not found"):
-                self.skipTest(f"no core plugin answers it in this build: {error}")
-
+    # The gate admits the commands below, and a core plugin answers each of them.
     def test_the_app_member_answers_the_name_and_the_version(self):
-        self.skip_unless_answered(self.seen["name"], self.seen["version"])
         self.assertEqual(self.seen["name"], {"value": PRODUCT_NAME})
         self.assertEqual(self.seen["version"], {"value": VERSION})
 
     def test_the_current_window_answers_visible_and_its_inner_size(self):
         seen = self.seen
-        self.skip_unless_answered(seen["visible"], seen["innerSize"], seen["scaleFactor"])
         self.assertEqual(seen["visible"], {"value": True})
         scale = seen["scaleFactor"]["value"]
         self.assertEqual(seen["innerSize"], {"value": {
             "type": "Physical", "width": round(1280 * scale), "height": round(860 * scale)}})
 
     def test_path_joins_and_takes_base_names_as_the_platform_does(self):
-        self.skip_unless_answered(self.seen["join"], self.seen["basename"])
         self.assertEqual(self.seen["join"], {"value": "a/b"})
         self.assertEqual(self.seen["basename"], {"value": "b.txt"})
 
     def test_an_image_from_rgba_bytes_reports_its_size_and_is_closed(self):
         image = self.seen["image"]
-        self.skip_unless_answered(*image.values())
         self.assertEqual(image, {"size": {"value": {"width": 2, "height": 1}},
                                  "close": {"value": None}})
+
+    def test_a_submenu_pops_up_on_its_own(self):
+        self.assertEqual(self.seen["submenuPopup"], {"value": None})
+
+    def test_an_app_listener_is_refused_as_the_application_sends_no_events(self):
+        self.assertEqual(self.seen["appListener"],
+                         {"error": "the application sends no event `theme` on this platform"})
+
+    def test_emit_to_reaches_everyone_or_the_listeners_of_that_label(self):
+        for name in ("emitToAnyone", "emitToElsewhere", "emitToMain"):
+            self.assertEqual(self.seen[name], {"value": None}, name)
+        self.assertEqual(self.seen["heard"],
+                         [["page", 1], ["elsewhere", 1], ["elsewhere", 2], ["page", 3]])
+
+    def test_a_tray_setter_given_no_value_sends_none(self):
+        self.assertEqual(self.seen["traySetters"], {
+            "visibleLeftOut": {"error": "invalid args `visible` for command `set_visible`: "
+                                        "command set_visible missing required key visible"},
+            "tooltipLeftOut": {"value": None},
+            "visible": {"value": None},
+        })
+
+    def test_send_notification_leaves_the_callers_options_alone(self):
+        self.assertEqual(self.seen["notificationOptions"],
+                         {"frozen": False, "keys": ["title", "body"]})
 
 
 # The page makes a tray icon of its own; its first released click pops a menu up over the window,

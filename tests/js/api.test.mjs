@@ -463,16 +463,52 @@ test('a listener hears its events until stopped; once hears one and stops itself
 test('a refused call that registered a callback rejects and keeps no callback', async () => {
   const refusal = (cmd) => ({ [REFUSED]: `Command ${cmd} not allowed by ACL` });
   const page = apiPage(Object.fromEntries(
-    ['plugin:event|listen', 'plugin:tray|new', 'plugin:menu|new'].map((cmd) => [cmd, refusal(cmd)]),
+    ['plugin:event|listen', 'plugin:tray|new', 'plugin:menu|new', 'plugin:app|register_listener',
+      'plugin:notification|register_listener'].map((cmd) => [cmd, refusal(cmd)]),
   ));
+  await settle();
   for (const [expression, cmd] of [
     ["velmora.event.listen('x', () => {})", 'plugin:event|listen'],
     ["velmora.tray.TrayIcon.new({ action() {} })", 'plugin:tray|new'],
     ["velmora.menu.MenuItem.new({ text: 'a', action() {} })", 'plugin:menu|new'],
+    ["velmora.app.addListener('theme', () => {})", 'plugin:app|register_listener'],
+    ['velmora.notification.onAction(() => {})', 'plugin:notification|register_listener'],
   ]) {
+    page.calls.length = 0;
     await assert.rejects(page.run(expression),
       (reason) => reason === `Command ${cmd} not allowed by ACL`, expression);
     assert.deepEqual(Object.keys(page.internals().callbacks), [], expression);
+    // One call, and no second try under another name.
+    assert.deepEqual(page.calls.map((call) => call.cmd), [cmd], expression);
+  }
+});
+
+test('a plugin listener releases its channel when it is unregistered', async () => {
+  const page = apiPage();
+  await settle();
+  page.calls.length = 0;
+  const listener = await page.run("velmora.notification.onAction(() => {})");
+  assert.deepEqual(Object.keys(page.internals().callbacks), [String(listener.channelId)]);
+  await listener.unregister();
+  assert.deepEqual(Object.keys(page.internals().callbacks), []);
+  assert.deepEqual(page.calls.map((call) => call.cmd), [
+    'plugin:notification|register_listener', 'plugin:notification|remove_listener',
+  ]);
+});
+
+test('a tray setter leaves a value out of the call when the caller leaves it out', async () => {
+  const page = apiPage();
+  page.run(SETUP);
+  for (const [expression, cmd, args] of [
+    ['t.setVisible()', 'set_visible', { rid: 20 }],
+    ['t.setTooltip()', 'set_tooltip', { rid: 20 }],
+    ['t.setIcon()', 'set_icon', { rid: 20 }],
+    ['t.setIconWithAsTemplate(null)', 'set_icon_with_as_template', { rid: 20, icon: null }],
+    ['t.setMenu(null)', 'set_menu', { rid: 20, menu: null }],
+  ]) {
+    page.calls.length = 0;
+    await page.run(expression);
+    assert.deepEqual(plain(page.calls), [{ cmd: `plugin:tray|${cmd}`, args }], expression);
   }
 });
 

@@ -27,10 +27,17 @@ TEST(AppPlugin, AnswersTheCompiledApplicationAndTheRuntime) {
     }
 }
 
-TEST(AppPlugin, RecordsAndRemovesListenersOnPageChannels) {
+// The application has no events of its own on this platform: a listener that would never hear
+// one is refused, not kept.
+TEST(AppPlugin, RefusesListenersForEventsItNeverSends) {
     CorePluginFixture app;
-    json const listener = {{"event", "back-button"}, {"handler", "__CHANNEL__:7"}};
-    EXPECT_EQ(app.ask("app", "register_listener", listener), "null");
+    for (auto const* event : {"back-button", "theme", ""}) {
+        json const listener = {{"event", event}, {"handler", "__CHANNEL__:7"}};
+        EXPECT_EQ(app.ask("app", "register_listener", listener),
+                  "error: " + json(std::string("the application sends no event `") + event +
+                                   "` on this platform")
+                                  .dump());
+    }
     EXPECT_EQ(app.ask("app", "remove_listener", {{"event", "back-button"}, {"channelId", 7}}),
               "null");
     // Removing what is not there is no fault: a page may clean up twice.

@@ -109,6 +109,49 @@ TEST_F(EventPluginTest, EmitToReachesOnlyTheNamedWebView) {
                                       }));
 }
 
+// The page sends {"kind": "Any"} for an event to everyone and for a listener without a target;
+// a listener with a target hears what is emitted to that label, whichever page it lives in.
+TEST_F(EventPluginTest, TargetsOfEmitToAndOfListenersDecideWhoHears) {
+    json const any = {{"kind", "Any"}};
+    EXPECT_EQ(call("listen", {{"event", "e"}, {"handler", 10}, {"target", any}}), "1");
+    EXPECT_EQ(
+        call("listen",
+             {{"event", "e"}, {"handler", 11}, {"target", {{"kind", "Window"}, {"label", "w"}}}}),
+        "2");
+    EXPECT_EQ(call("listen", {{"event", "e"}, {"handler", 12}, {"target", nullptr}}, "other"), "3");
+
+    struct Case {
+        json target;
+        std::vector<std::string> main;
+        std::vector<std::string> other;
+    };
+    for (auto const& [target, main, other] : std::vector<Case>{
+             {any,
+              {R"({"event":"e","payload":null}, [1,2])"},
+              {R"({"event":"e","payload":null}, [3])"}},
+             {"w", {R"({"event":"e","payload":null}, [2])"}, {}},
+             {{{"kind", "AnyLabel"}, {"label", "main"}},
+              {R"({"event":"e","payload":null}, [1])"},
+              {}},
+             {"other", {}, {R"({"event":"e","payload":null}, [3])"}},
+         }) {
+        SCOPED_TRACE(target.dump());
+        auto const main_before = dispatched_to("main").size();
+        auto const other_before = dispatched_to("other").size();
+        EXPECT_EQ(call("emit_to", {{"event", "e"}, {"target", target}}), "null");
+        auto const since = [](std::vector<std::string> all, std::size_t before) {
+            return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                            all.end());
+        };
+        EXPECT_EQ(since(dispatched_to("main"), main_before), main);
+        EXPECT_EQ(since(dispatched_to("other"), other_before), other);
+    }
+    EXPECT_TRUE(bus.has_listener("w", "e"));
+    EXPECT_FALSE(bus.has_listener("x", "e"));
+    EXPECT_EQ(call("listen", {{"event", "e"}, {"handler", 13}, {"target", {{"kind", "Window"}}}}),
+              "invalid args `target` for command `listen`: invalid type: map, expected a target");
+}
+
 TEST_F(EventPluginTest, UnlistenRemovesTheListenerOnBothSides) {
     listen("main", "e", 10);
     listen("main", "e", 11);

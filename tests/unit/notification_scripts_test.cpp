@@ -59,9 +59,7 @@ std::string page_script() {
 
 class PageScriptTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(m_js.run(bridge_prelude()), "undefined");
-    }
+    void SetUp() override { ASSERT_EQ(m_js.run(bridge_prelude()), "undefined"); }
 
     testing::ScriptRunner m_js;
 };
@@ -144,26 +142,29 @@ TEST_F(CoreApiTest, ChannelDeliversInIndexOrderAndReleasesAtTheEnd) {
               "true");
 }
 
-TEST_F(CoreApiTest, PluginListenerRetriesOnceUnderTheOtherNameAndUnregisters) {
-    m_js.run("var listener; var heard = [];"
-             "bridge.replies.push({ error: 'Command register_listener not found' });"
-             "velmora.core.addPluginListener('notification', 'actionPerformed',"
-             "  (payload) => heard.push(payload)).then((l) => { listener = l })");
+// One call registers the listener; a refusal rejects and leaves no callback behind, and
+// unregistering releases the channel's callback.
+TEST_F(CoreApiTest, PluginListenerRegistersOnceAndReleasesItsChannel) {
+    m_js.run("var failure; bridge.replies.push({ error: 'Command register_listener not found' });"
+             "velmora.core.addPluginListener('notification', 'x', () => {}).catch((e) => {"
+             "  failure = e })");
     EXPECT_EQ(
         m_js.run("sent()"),
-        R"("[{\"cmd\":\"plugin:notification|register_listener\",\"payload\":{\"event\":\"actionPerformed\",\"handler\":\"__CHANNEL__:1\"}},)"
-        R"({\"cmd\":\"plugin:notification|registerListener\",\"payload\":{\"event\":\"actionPerformed\",\"handler\":\"__CHANNEL__:1\"}}]")");
-    m_js.run("bridge.callbacks[listener.channelId]({ index: 0, message: { actionId: 'tap' } });"
+        R"("[{\"cmd\":\"plugin:notification|register_listener\",\"payload\":{\"event\":\"x\",\"handler\":\"__CHANNEL__:1\"}}]")");
+    EXPECT_EQ(m_js.run("[failure, Object.keys(bridge.callbacks)]"),
+              R"(["Command register_listener not found",[]])");
+
+    m_js.run("var listener; var heard = [];"
+             "velmora.core.addPluginListener('notification', 'actionPerformed',"
+             "  (payload) => heard.push(payload)).then((l) => { listener = l })");
+    m_js.run("sent(); bridge.callbacks[listener.channelId]({ index: 0, message: { actionId: 'tap' "
+             "} });"
              "listener.unregister()");
     EXPECT_EQ(m_js.run("heard"), R"([{"actionId":"tap"}])");
     EXPECT_EQ(
         m_js.run("sent()"),
-        R"("[{\"cmd\":\"plugin:notification|remove_listener\",\"payload\":{\"event\":\"actionPerformed\",\"channelId\":1}}]")");
-
-    m_js.run("var failure; bridge.replies.push({ error: 'one' }, { error: 'two' });"
-             "velmora.core.addPluginListener('notification', 'x', () => {}).catch((e) => { failure "
-             "= e })");
-    EXPECT_EQ(m_js.run("failure"), "\"two\"");
+        R"("[{\"cmd\":\"plugin:notification|remove_listener\",\"payload\":{\"event\":\"actionPerformed\",\"channelId\":2}}]")");
+    EXPECT_EQ(m_js.run("Object.keys(bridge.callbacks)"), "[]");
 }
 
 TEST_F(CoreApiTest, ResourceClosesThroughTheResourcesPlugin) {
@@ -217,6 +218,19 @@ TEST_F(NotificationApiTest, SendNotificationTakesATitleOrAnObject) {
              "velmora.notification.sendNotification({ title: 't', body: 'b' })");
     EXPECT_EQ(m_js.run("JSON.parse(sent()).map((call) => JSON.stringify(call.payload.options))"),
               R"(["{\"title\":\"hi\"}","{\"title\":\"t\",\"body\":\"b\"}"])");
+}
+
+// The constructor freezes what it is given; the API hands it a copy, so the caller's object stays
+// the caller's to change.
+TEST_F(NotificationApiTest, SendNotificationLeavesTheCallersOptionsAlone) {
+    m_js.run(page_script());
+    EXPECT_EQ(m_js.run("var options = { title: 't', body: 'b' };"
+                       "velmora.notification.sendNotification(options); options.body = 'later';"
+                       "[Object.isFrozen(options), options.body,"
+                       " bridge.calls[0].payload.options === options]"),
+              R"([false,"later",false])");
+    EXPECT_EQ(m_js.run("JSON.parse(sent()).map((call) => JSON.stringify(call.payload.options))"),
+              R"(["{\"title\":\"t\",\"body\":\"b\"}"])");
 }
 
 TEST_F(NotificationApiTest, IsPermissionGrantedAsksTheShellOnlyWhileDefault) {

@@ -117,6 +117,24 @@ std::vector<std::uint8_t> ico_bitmap_24() {
     return dib;
 }
 
+// A 2 × 2 icon bitmap of 32-bit pixels whose alpha bytes are all `alpha`, and the same AND mask
+// as above (the top-left pixel transparent).
+std::vector<std::uint8_t> ico_bitmap_32(std::uint8_t alpha) {
+    std::vector<std::uint8_t> dib;
+    put_le(dib, 40, 4);
+    put_le(dib, 2, 4);
+    put_le(dib, 4, 4);
+    put_le(dib, 1, 2);
+    put_le(dib, 32, 2);
+    dib.resize(40, 0);
+    // Bottom row, then top row; blue, green, red, alpha.
+    dib.insert(dib.end(), {0, 0, 255, alpha, 255, 0, 0, alpha});
+    dib.insert(dib.end(), {255, 0, 0, alpha, 0, 255, 0, alpha});
+    dib.insert(dib.end(), {0x00, 0, 0, 0});
+    dib.insert(dib.end(), {0x80, 0, 0, 0});
+    return dib;
+}
+
 json bytes_json(std::vector<std::uint8_t> const& bytes) {
     return json(bytes);
 }
@@ -274,6 +292,26 @@ TEST_F(ResourcePlugins, FromBytesDecodesPngAndIcoAndRefusesEverythingElse) {
     EXPECT_EQ(std::get<runtime::RawBytes>(**bitmap_pixels),
               (std::vector<std::uint8_t>{0, 0, 255, 0, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255,
                                          0, 255}));
+}
+
+// A 32-bit entry keeps its own alpha; one whose alpha is zero everywhere, as legacy icons have,
+// takes it from the mask instead of coming out fully transparent or fully opaque.
+TEST_F(ResourcePlugins, FromBytesTakesA32BitIconsAlphaFromTheMaskOnlyWhenItHasNone) {
+    struct Case {
+        std::uint8_t alpha;
+        std::vector<std::uint8_t> pixels;
+    };
+    for (auto const& [alpha, pixels] : std::vector<Case>{
+             {0, {0, 0, 255, 0, 0, 255, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255}},
+             {128, {0, 0, 255, 128, 0, 255, 0, 128, 255, 0, 0, 128, 0, 0, 255, 128}},
+         }) {
+        SCOPED_TRACE(static_cast<int>(alpha));
+        auto const rid = make("image", "from_bytes",
+                              {{"bytes", bytes_json(ico_file(2, 2, ico_bitmap_32(alpha)))}});
+        auto const rgba = answer("image", "rgba", {{"rid", rid}});
+        ASSERT_TRUE(rgba && *rgba);
+        EXPECT_EQ(std::get<runtime::RawBytes>(**rgba), pixels);
+    }
 }
 
 TEST_F(ResourcePlugins, FromBytesRefusesHostileFiles) {
@@ -541,6 +579,49 @@ TEST_F(ResourcePlugins, APopUpOpensOverTheCallersWindowOrTheNamedOne) {
     EXPECT_EQ(call("menu", "popup", {{"rid", menu}}), "error: the window is not shown");
 }
 
+TEST_F(ResourcePlugins, ASubmenuPopsUpItsItemsAndHearsWhatIsChosenInThem) {
+    auto const leaf = make("menu", "new",
+                           {{"kind", "MenuItem"},
+                            {"options", {{"id", "leaf"}, {"text", "Leaf"}}},
+                            {"handler", "__CHANNEL__:1"}});
+    auto const check =
+        make("menu", "new", {{"kind", "Check"}, {"options", {{"id", "mark"}, {"text", "Mark"}}}});
+    auto const submenu = make("menu", "new",
+                              {{"kind", "Submenu"},
+                               {"options", {{"text", "More"}, {"items", {leaf, check}}}},
+                               {"handler", "__CHANNEL__:2"}});
+    auto const other = make("menu", "new", {{"kind", "Submenu"}, {"options", {{"items", {leaf}}}}});
+    auto const item = make("menu", "new", {{"kind", "MenuItem"}});
+    auto const menus_before = fixture.desktop.menus.size();
+
+    EXPECT_EQ(call("menu", "popup", {{"rid", submenu}, {"at", {{"x", 4}, {"y", 5}}}}), "null");
+    ASSERT_EQ(fixture.desktop.menus.size(), menus_before + 1);
+    auto& shown = *fixture.desktop.menus.back();
+    ASSERT_EQ(shown.pop_ups.size(), 1u);
+    EXPECT_EQ(shown.pop_ups[0].position, (platform::Point{4, 5}));
+    ASSERT_EQ(shown.entries.size(), 2u);
+    EXPECT_EQ(shown.entries[0].text, "Leaf");
+    EXPECT_EQ(shown.entries[1].kind, platform::MenuEntryKind::Check);
+
+    shown.activated(std::to_string(leaf));
+    shown.activated(std::to_string(check));
+    EXPECT_EQ(channel_messages(1), std::vector<json>{"leaf"});
+    EXPECT_EQ(channel_messages(2), (std::vector<json>{"leaf", "mark"}));
+    EXPECT_EQ(call("menu", "is_checked", {{"rid", check}}), "true");
+
+    // The next submenu reuses the one pop-up and shows only its own items.
+    EXPECT_EQ(call("menu", "popup", {{"rid", other}}), "null");
+    EXPECT_EQ(fixture.desktop.menus.size(), menus_before + 1);
+    EXPECT_EQ(shown.entries.size(), 1u);
+    EXPECT_EQ(shown.pop_ups.size(), 2u);
+
+    EXPECT_EQ(call("menu", "popup", {{"rid", item}}),
+              "error: resource id " + std::to_string(item) + " is not a menu or submenu");
+    EXPECT_EQ(call("resources", "close", {{"rid", other}}), "null");
+    shown.activated(std::to_string(leaf));
+    EXPECT_EQ(channel_messages(1), std::vector<json>{"leaf"});
+}
+
 // --- tray ---
 
 TEST_F(ResourcePlugins, WhatAPageMadeGoesWhenItsWebViewShowsANewPage) {
@@ -650,10 +731,6 @@ TEST_F(ResourcePlugins, TrayCommandsTable) {
          {{"rid", tray}, {"icon", true}},
          "error: invalid args `icon` for command `set_icon`: invalid type: boolean `true`, "
          "expected an image resource id, rgba data, file bytes or a path"},
-        {"set_icon",
-         {{"rid", tray}},
-         "error: invalid args `icon` for command `set_icon`: command set_icon missing required key "
-         "icon"},
         {"set_menu",
          {{"rid", tray}, {"menu", image}},
          "error: invalid args `menu` for command `set_menu`: resource id " + std::to_string(image) +
@@ -661,9 +738,37 @@ TEST_F(ResourcePlugins, TrayCommandsTable) {
         {"set_menu", {{"rid", tray}, {"menu", nullptr}}, "null"},
         {"set_tooltip", {{"rid", tray}, {"tooltip", "T"}}, "null"},
         {"set_tooltip", {{"rid", tray}, {"tooltip", nullptr}}, "null"},
+        // What this platform's icon cannot show is still read, and changes nothing it shows.
         {"set_title", {{"rid", tray}, {"title", "Shown on macOS"}}, "null"},
+        {"set_title", {{"rid", tray}}, "null"},
+        {"set_title",
+         {{"rid", tray}, {"title", 5}},
+         "error: invalid args `title` for command `set_title`: invalid type: integer `5`, expected "
+         "a string"},
         {"set_temp_dir_path", {{"rid", tray}, {"path", "/tmp"}}, "null"},
+        {"set_temp_dir_path", {{"rid", tray}, {"path", nullptr}}, "null"},
+        {"set_temp_dir_path",
+         {{"rid", tray}, {"path", 5}},
+         "error: invalid args `path` for command `set_temp_dir_path`: invalid type: integer `5`, "
+         "expected a string"},
+        {"set_temp_dir_path",
+         {{"rid", image}, {"path", "/tmp"}},
+         "error: resource id " + std::to_string(image) + " is not a tray icon"},
         {"set_icon_as_template", {{"rid", tray}, {"asTemplate", true}}, "null"},
+        {"set_icon_as_template",
+         {{"rid", tray}},
+         "error: invalid args `asTemplate` for command `set_icon_as_template`: command "
+         "set_icon_as_template missing required key asTemplate"},
+        // A value the page leaves out is absent: one that may be none is none, a required one is
+        // refused for its absence and for null alike.
+        {"set_visible",
+         {{"rid", tray}},
+         "error: invalid args `visible` for command `set_visible`: command set_visible missing "
+         "required key visible"},
+        {"set_visible",
+         {{"rid", tray}, {"visible", nullptr}},
+         "error: invalid args `visible` for command `set_visible`: invalid type: null, expected a "
+         "boolean"},
         {"set_visible",
          {{"rid", tray}, {"visible", "yes"}},
          "error: invalid args `visible` for command `set_visible`: invalid type: string \"yes\", "
@@ -677,13 +782,20 @@ TEST_F(ResourcePlugins, TrayCommandsTable) {
          "error: invalid args `id` for command `get_by_id`: invalid type: integer `5`, expected a "
          "string"},
     };
+    auto& icon = *fixture.desktop.tray_icons.back();
     for (auto const& test : cases) {
         SCOPED_TRACE(test.command + " " + test.arguments.dump());
         EXPECT_EQ(call("tray", test.command, test.arguments), test.answer);
     }
-    auto& icon = *fixture.desktop.tray_icons.back();
     EXPECT_EQ(icon.image, (platform::RgbaImage{{9, 9, 9, 9}, 1, 1}));
     EXPECT_EQ(icon.tooltip, "");
+    EXPECT_TRUE(icon.visible);
+    EXPECT_EQ(icon.menu, nullptr);
+    EXPECT_EQ(icon.pop_ups, 0);
+
+    // An icon left out takes the image away, as null does.
+    EXPECT_EQ(call("tray", "set_icon", {{"rid", tray}}), "null");
+    EXPECT_EQ(icon.image, (platform::RgbaImage{{0, 0, 0, 0}, 1, 1}));
 }
 
 TEST_F(ResourcePlugins, APageItemNamedLikeAShellItemNeverReachesTheShellsMenuHandlers) {

@@ -104,7 +104,9 @@ class PluginListener {
     this.channelId = channelId;
   }
 
+  // The page stops hearing at once; the shell forgets the listener when its answer comes.
   unregister() {
+    BRIDGE.unregisterCallback(this.channelId);
     return invoke(`plugin:${this.plugin}|remove_listener`, {
       event: this.event,
       channelId: this.channelId,
@@ -112,13 +114,12 @@ class PluginListener {
   }
 }
 
+// A refused registration rejects and keeps no callback.
 async function addPluginListener(plugin, event, callback) {
-  const handler = new Channel(callback);
-  try {
-    await invoke(`plugin:${plugin}|register_listener`, { event, handler });
-  } catch {
-    await invoke(`plugin:${plugin}|registerListener`, { event, handler });
-  }
+  const handler = await withChannel(callback, async (channel) => {
+    await invoke(`plugin:${plugin}|register_listener`, { event, handler: channel });
+    return channel;
+  });
   return new PluginListener(plugin, event, handler.id);
 }
 

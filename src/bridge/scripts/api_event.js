@@ -1,7 +1,9 @@
 // The "event" member: listening for events for good or once, and emitting them to every page or
-// to one window. A listener's handler receives {event, payload, id}.
+// to one window. A listener's handler receives {event, payload, id}. A listener with a target
+// hears what is emitted to everyone and to that target; one without hears what is emitted to
+// everyone and to its own page.
 
-// Where an event goes: every listener, or the windows and web views with a label.
+// Where an event goes, or which events a listener hears: every one, or those for a label.
 function eventTarget(target) {
   if (target === undefined || target === null) {
     return { kind: 'Any' };

@@ -70,11 +70,12 @@ class TrayIcon extends Resource {
 }
 
 for (const [method, command, names] of TRAY_SETTERS) {
+  // A value the caller leaves out is left out of the call, so that the shell reads it as absent.
   defineMethod(TrayIcon.prototype, method, async function (...values) {
-    const args = names.map((name, index) => [
-      name,
-      name === 'icon' ? iconArgument(values[index]) : (values[index] ?? null),
-    ]);
+    const args = names
+      .map((name, index) => [name, values[index]])
+      .filter(([, value]) => value !== undefined)
+      .map(([name, value]) => [name, name === 'icon' ? iconArgument(value) : value]);
     await invoke(`plugin:tray|${command}`, { rid: this.rid, ...Object.fromEntries(args) });
   });
 }

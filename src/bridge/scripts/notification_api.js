@@ -44,7 +44,8 @@
     if (typeof options === 'string') {
       new window.Notification(options)
     } else {
-      new window.Notification(options.title, options)
+      // A copy: the constructor freezes what it is given, and the caller's object stays its own.
+      new window.Notification(options.title, { ...options })
     }
   }
 

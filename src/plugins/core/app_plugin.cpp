@@ -39,15 +39,6 @@ bool AppPlugin::handle(runtime::Invocation& call) {
     return true;
 }
 
-void AppPlugin::on_window_destroyed(std::string_view label) {
-    std::scoped_lock lock(m_lock);
-    for (auto& [event, listeners] : m_listeners) {
-        std::erase_if(listeners,
-                      [&](Listener const& listener) { return listener.webview_label == label; });
-    }
-    std::erase_if(m_listeners, [](auto const& entry) { return entry.second.empty(); });
-}
-
 Result<json> AppPlugin::run(runtime::Invocation const& call) {
     auto const& description = m_context->description();
     auto const& command = call.command;
@@ -76,22 +67,23 @@ Result<json> AppPlugin::run(runtime::Invocation const& call) {
     return remove_listener(call);
 }
 
+// The application sends its own events (a back button, for one) only on mobile platforms, so a
+// listener here would never hear anything: it is refused rather than kept.
 Result<json> AppPlugin::register_listener(runtime::Invocation const& call) {
     auto const event = runtime::read_argument(call, "event", runtime::read_string);
     if (!event) {
         return std::unexpected(event.error());
     }
-    auto channel = runtime::read_argument(call, "handler", [&](json const& value) {
+    auto const channel = runtime::read_argument(call, "handler", [&](json const& value) {
         return m_context->channel(value, call.webview_label);
     });
     if (!channel) {
         return std::unexpected(channel.error());
     }
-    std::scoped_lock lock(m_lock);
-    m_listeners[*event].push_back({call.webview_label, std::move(*channel)});
-    return json(nullptr);
+    return make_error("the application sends no event `" + *event + "` on this platform");
 }
 
+// No listener is ever kept, so there is none to remove.
 Result<json> AppPlugin::remove_listener(runtime::Invocation const& call) {
     auto const event = runtime::read_argument(call, "event", runtime::read_string);
     if (!event) {
@@ -100,18 +92,6 @@ Result<json> AppPlugin::remove_listener(runtime::Invocation const& call) {
     auto const id = runtime::read_argument(call, "channelId", runtime::read_u32);
     if (!id) {
         return std::unexpected(id.error());
-    }
-    std::scoped_lock lock(m_lock);
-    auto const found = m_listeners.find(*event);
-    if (found == m_listeners.end()) {
-        return json(nullptr);
-    }
-    // A page removes only its own listeners.
-    std::erase_if(found->second, [&](Listener const& listener) {
-        return listener.webview_label == call.webview_label && listener.channel->id() == *id;
-    });
-    if (found->second.empty()) {
-        m_listeners.erase(found);
     }
     return json(nullptr);
 }

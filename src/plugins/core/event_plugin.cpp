@@ -9,15 +9,21 @@ namespace {
 
 using nlohmann::json;
 
-// A target is a label, or an object naming one under "label".
-Result<std::string> read_target_label(json const& value) {
+// A target is a label, an object naming one under "label", or {"kind": "Any"}: everyone, given
+// as nothing.
+Result<std::optional<std::string>> read_target(json const& value) {
     if (value.is_string()) {
         return value.get<std::string>();
     }
     if (auto const object = runtime::read_object(value)) {
-        auto const* label = runtime::FieldReader(**object).find("label");
+        runtime::FieldReader const fields(**object);
+        auto const* label = fields.find("label");
         if (label != nullptr && label->is_string()) {
             return label->get<std::string>();
+        }
+        auto const* kind = fields.find("kind");
+        if (label == nullptr && kind != nullptr && *kind == "Any") {
+            return std::optional<std::string>();
         }
     }
     return make_error(runtime::invalid_type_message(value, "a target"));
@@ -56,7 +62,13 @@ runtime::InvokeAnswer EventPlugin::run(runtime::Invocation const& call) {
         if (!handler) {
             return error_of(handler.error());
         }
-        auto const id = m_bus.listen(call.webview_label, *event, *handler);
+        // Without a target the listener hears its own page's events.
+        auto const target = runtime::read_optional_argument(call, "target", read_target);
+        if (!target) {
+            return error_of(target.error());
+        }
+        auto const id =
+            m_bus.listen(call.webview_label, *event, *handler, target->value_or(std::nullopt));
         return id ? runtime::json_answer(*id) : error_of(id.error());
     }
     if (call.command == "unlisten") {
@@ -72,11 +84,12 @@ runtime::InvokeAnswer EventPlugin::run(runtime::Invocation const& call) {
     if (call.command == "emit") {
         return answer_of(m_bus.emit(*event, payload));
     }
-    auto const label = runtime::read_argument(call, "target", read_target_label);
-    if (!label) {
-        return error_of(label.error());
+    auto const target = runtime::read_argument(call, "target", read_target);
+    if (!target) {
+        return error_of(target.error());
     }
-    return answer_of(m_bus.emit_to(*label, *event, payload));
+    return answer_of(*target ? m_bus.emit_to(**target, *event, payload)
+                             : m_bus.emit(*event, payload));
 }
 
 } // namespace velmora::plugins

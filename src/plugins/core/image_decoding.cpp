@@ -69,6 +69,22 @@ Result<std::span<std::uint8_t const>> largest_ico_entry(std::span<std::uint8_t c
     return best;
 }
 
+// Whether any of these 32-bit pixels has an alpha byte other than zero.
+bool has_alpha(std::span<std::uint8_t const> pixels) {
+    for (std::size_t at = 3; at < pixels.size(); at += 4) {
+        if (pixels[at] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void make_opaque(platform::RgbaImage& image) {
+    for (std::size_t at = 3; at < image.pixels.size(); at += 4) {
+        image.pixels[at] = 255;
+    }
+}
+
 // Clears the alpha of every pixel that the bottom-up AND mask marks transparent.
 void apply_mask(platform::RgbaImage& image, std::span<std::uint8_t const> mask) {
     std::size_t const stride = (std::size_t{image.width} + 31) / 32 * 4;
@@ -125,8 +141,12 @@ Result<platform::RgbaImage> decode_ico_bitmap(std::span<std::uint8_t const> dib)
     if (!image) {
         return image;
     }
-    // A 32-bit entry carries its own alpha; shallower ones take it from the mask.
-    if (bit_count < 32) {
+    // A 32-bit entry carries its own alpha unless every alpha byte is zero, as in icons drawn
+    // before alpha existed; those and shallower entries take their alpha from the mask.
+    auto const colour = dib.subspan(static_cast<std::size_t>(header_size + palette * 4),
+                                    static_cast<std::size_t>(colour_stride * height));
+    if (bit_count < 32 || !has_alpha(colour)) {
+        make_opaque(*image);
         apply_mask(*image, dib.subspan(static_cast<std::size_t>(mask_offset)));
     }
     return image;

@@ -422,8 +422,7 @@ CommandResult MenuPlugin::list(runtime::Invocation const& call) {
 
 CommandResult MenuPlugin::pop_up(runtime::Invocation const& call) {
     auto const id = runtime::read_argument(call, "rid", runtime::read_u32);
-    auto const menu = id ? m_resources->get<MenuResource>(*id)
-                         : Result<std::shared_ptr<MenuResource>>(failed(id));
+    auto const menu = id ? pop_up_menu(*id) : Result<platform::Menu*>(failed(id));
     if (!menu) {
         return failed(menu);
     }
@@ -449,8 +448,33 @@ CommandResult MenuPlugin::pop_up(runtime::Invocation const& call) {
         }
         at = *read;
     }
-    auto const shown = (*menu)->native->pop_up(*window, at);
+    auto const shown = (*menu)->pop_up(*window, at);
     return shown ? json_result(nullptr) : failed(shown);
+}
+
+Result<platform::Menu*> MenuPlugin::pop_up_menu(ResourceId id) {
+    if (auto menu = m_resources->get<MenuResource>(id)) {
+        return (*menu)->native.get();
+    }
+    auto const from = container(id);
+    if (!from) {
+        return failed(from);
+    }
+    // A submenu has no menu of its own: one shared pop-up shows whichever submenu was asked last,
+    // as only one pop-up is open at a time.
+    if (!m_submenu_pop_up) {
+        auto made = m_context->desktop().create_menu(
+            [this](std::string const& entry) { on_submenu_chosen(entry); });
+        if (!made) {
+            return failed(made);
+        }
+        m_submenu_pop_up = std::move(*made);
+    }
+    if (auto shown = m_submenu_pop_up->set_entries(menu_entries(*from->items)); !shown) {
+        return failed(shown);
+    }
+    m_popped_submenu = std::static_pointer_cast<MenuNode>(from->owner);
+    return m_submenu_pop_up.get();
 }
 
 CommandResult MenuPlugin::change_item(runtime::Invocation const& call, IconArgument& icon) {
@@ -614,16 +638,28 @@ bool path_to(std::vector<std::shared_ptr<MenuNode>> const& items, ResourceId id,
 } // namespace
 
 void MenuPlugin::on_chosen(std::weak_ptr<MenuResource> const& weak, std::string const& entry_id) {
-    auto const menu = weak.lock();
+    if (auto const menu = weak.lock()) {
+        report_choice(menu->items, menu->handler, entry_id);
+    }
+}
+
+void MenuPlugin::on_submenu_chosen(std::string const& entry_id) {
+    if (auto const submenu = m_popped_submenu.lock()) {
+        report_choice(submenu->children, submenu->handler, entry_id);
+    }
+}
+
+void MenuPlugin::report_choice(Items const& items, std::shared_ptr<runtime::Channel> const& outer,
+                               std::string const& entry_id) {
     ResourceId id = 0;
     auto const [end, error] =
         std::from_chars(entry_id.data(), entry_id.data() + entry_id.size(), id);
-    if (!menu || error != std::errc() || end != entry_id.data() + entry_id.size()) {
+    if (error != std::errc() || end != entry_id.data() + entry_id.size()) {
         return;
     }
     // Looked up in the menu rather than the table: a page may close an item it still shows.
     std::vector<std::shared_ptr<MenuNode>> path;
-    if (!path_to(menu->items, id, path)) {
+    if (!path_to(items, id, path)) {
         return;
     }
     auto const& node = path.back();
@@ -637,8 +673,8 @@ void MenuPlugin::on_chosen(std::weak_ptr<MenuResource> const& weak, std::string 
             (*it)->handler->send(node->id);
         }
     }
-    if (menu->handler) {
-        menu->handler->send(node->id);
+    if (outer) {
+        outer->send(node->id);
     }
 }
 

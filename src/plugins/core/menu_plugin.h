@@ -59,7 +59,13 @@ private:
     // and takes them out again.
     [[nodiscard]] Result<void> keep_bounded(Container const& into, std::size_t position,
                                             std::size_t count);
+    // The native menu that shows this menu, or this submenu's items.
+    [[nodiscard]] Result<platform::Menu*> pop_up_menu(runtime::ResourceId id);
     void on_chosen(std::weak_ptr<MenuResource> const& menu, std::string const& entry_id);
+    void on_submenu_chosen(std::string const& entry_id);
+    // The chosen item's id goes to its handler, those of the submenus around it, then `outer`.
+    void report_choice(Items const& items, std::shared_ptr<runtime::Channel> const& outer,
+                       std::string const& entry_id);
     // Every live menu shows its items' current state again.
     [[nodiscard]] Result<void> show_changes();
 
@@ -69,6 +75,9 @@ private:
     std::vector<std::weak_ptr<MenuNode>> m_submenus;
     // Counts the icon changes handed in, so that each knows its place when the loop shows it.
     std::atomic<std::uint64_t> m_icon_changes = 0;
+    // Pops submenus up; made on the first such pop-up.
+    std::unique_ptr<platform::Menu> m_submenu_pop_up;
+    std::weak_ptr<MenuNode> m_popped_submenu;
 };
 
 } // namespace velmora::plugins

@@ -91,6 +91,8 @@ void on_report(std::weak_ptr<TrayResource> const& weak, platform::TrayEvent cons
     }
 }
 
+json const NO_VALUE = nullptr;
+
 // An image that shows nothing: this platform's icon has no way to hold none.
 platform::RgbaImage const EMPTY_IMAGE{std::vector<std::uint8_t>(4, 0), 1, 1};
 
@@ -234,12 +236,9 @@ CommandResult TrayPlugin::change(runtime::Invocation const& call, TrayResource& 
         return json_result(nullptr);
     };
     if (command == "set_icon" || command == "set_icon_with_as_template") {
+        // An absent or null icon takes the icon's image away.
         auto const* value = runtime::find_argument(call, "icon");
-        if (!value) {
-            return make_error(runtime::invalid_args_message(
-                "icon", call.command, runtime::missing_key_message(call.command, "icon")));
-        }
-        return wrap("icon", set_icon(value, tray, icon));
+        return wrap("icon", set_icon(value ? value : &NO_VALUE, tray, icon));
     }
     if (command == "set_menu") {
         // An absent or null menu takes the icon's menu away.
@@ -281,7 +280,8 @@ CommandResult TrayPlugin::change(runtime::Invocation const& call, TrayResource& 
         return json_result(nullptr);
     }
     // set_temp_dir_path: this platform's icon takes its image from memory, not from a file.
-    return json_result(nullptr);
+    auto const path = runtime::read_optional_argument(call, "path", runtime::read_string);
+    return path ? json_result(nullptr) : failed(path);
 }
 
 Result<void> TrayPlugin::set_icon(json const* value, TrayResource& tray, IconArgument& icon) {
