@@ -64,4 +64,31 @@ inline std::string read_all(HANDLE stream) {
     return text;
 }
 
+// Adds what the stream gives to `text` until `text` holds `wanted`, the writer is gone or the
+// time is up; answers whether it holds it.
+inline bool read_until(HANDLE stream, std::string& text, std::string const& wanted,
+                       DWORD milliseconds) {
+    ULONGLONG const until = GetTickCount64() + milliseconds;
+    while (text.find(wanted) == std::string::npos) {
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(stream, nullptr, 0, nullptr, &waiting, nullptr)) {
+            return false;
+        }
+        if (waiting == 0) {
+            if (GetTickCount64() >= until) {
+                return false;
+            }
+            Sleep(20);
+            continue;
+        }
+        std::string chunk(waiting, '\0');
+        DWORD got = 0;
+        if (!ReadFile(stream, chunk.data(), waiting, &got, nullptr)) {
+            return false;
+        }
+        text.append(chunk, 0, got);
+    }
+    return true;
+}
+
 } // namespace velmora::testing

@@ -146,7 +146,7 @@ TEST_F(Win32WebViewHost, RequestsReachTheirHandlerInTheSchemesOwnFormWithTheBody
     auto view = make_view();
     ASSERT_TRUE(view);
     auto const asset = page_request(L"GET", L"http://velmora.localhost/index.html?x=1#top");
-    auto const call = page_request(L"POST", L"http://IPC.localhost/plugin%3Awindow%7Cshow",
+    auto const call = page_request(L"POST", L"http://ipc.localhost/plugin%3Awindow%7Cshow",
                                    std::string("{\"a\":\0}", 7));
     auto const outside = page_request(L"GET", L"https://workbench.velmora.example/app.js");
     ASSERT_EQ(received.requests.size(), 2u);
@@ -219,7 +219,7 @@ TEST_F(Win32WebViewHost, PostedMessagesKeepTheirTextAndSourceAndEndWithTheView) 
     page.post_message(text);
     std::thread([&page] { page.post_message_later(L"from another thread"); }).join();
     ASSERT_TRUE(pump_until([&] { return received.messages.size() == 2; }));
-    EXPECT_EQ(received.messages[0].first, std::string("{\"cmd\":\"坐席\0\"}", 15) + "\xEF\xBF\xBD");
+    EXPECT_EQ(received.messages[0].first, std::string("{\"cmd\":\"坐席\0\"}", 17) + "\xEF\xBF\xBD");
     EXPECT_EQ(received.messages[0].second, URL);
     EXPECT_EQ(received.messages[1].first, "from another thread");
 

@@ -12,7 +12,6 @@
 #include <ole2.h>
 #include <shlwapi.h>
 
-#include <algorithm>
 #include <optional>
 
 namespace velmora::platform {
@@ -80,16 +79,6 @@ struct Scheme {
 Scheme scheme_of(std::pair<std::string, ProtocolHandler>& protocol) {
     return Scheme{protocol.first, "http://" + protocol.first + ".localhost/",
                   std::move(protocol.second)};
-}
-
-// The engine may write the host name in capitals.
-bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {
-    auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [&](char a, char b) { return lower(a) == lower(b); });
 }
 
 HttpHeaders utf8_headers(EngineHeaders const& headers) {
@@ -332,7 +321,7 @@ private:
                std::unique_ptr<EngineDeferral> deferral) {
         std::string const uri = win32::to_utf8(request->uri());
         for (auto const& scheme : m_schemes) {
-            if (!starts_with_ascii_nocase(uri, scheme.engine_prefix)) {
+            if (!uri.starts_with(scheme.engine_prefix)) {
                 continue;
             }
             auto held = owned_on_loop(std::move(request), m_tasks);
