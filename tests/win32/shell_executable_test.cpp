@@ -1,4 +1,5 @@
 // The product executable as a person meets it on a machine without the WebView2 runtime.
+#include "child_process.h"
 #include "desktop_required.h"
 #include <windows.h>
 
@@ -12,56 +13,12 @@
 
 namespace {
 
-// The build puts the shell beside the source folder's mirror: <build>/src/pellamo-seat.exe.
+using velmora::testing::Child;
+using velmora::testing::read_all;
+using velmora::testing::start;
+
 std::filesystem::path shell_executable() {
-    wchar_t own[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, own, MAX_PATH);
-    return std::filesystem::path(own).parent_path().parent_path().parent_path() / "src" /
-           "pellamo-seat.exe";
-}
-
-struct Child {
-    PROCESS_INFORMATION process{};
-    HANDLE error_stream = nullptr;
-    ~Child() {
-        if (process.hProcess) {
-            TerminateProcess(process.hProcess, 1);
-            CloseHandle(process.hProcess);
-            CloseHandle(process.hThread);
-        }
-        if (error_stream) {
-            CloseHandle(error_stream);
-        }
-    }
-};
-
-// Starts the shell with its error stream into a pipe, as whoever redirects it would.
-bool start(std::filesystem::path const& program, Child& child) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE write_end = nullptr;
-    if (!CreatePipe(&child.error_stream, &write_end, &inherit, 1 << 16)) {
-        return false;
-    }
-    SetHandleInformation(child.error_stream, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdError = write_end;
-    std::wstring command = L"\"" + program.wstring() + L"\" --ignored-argument";
-    bool const started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &child.process);
-    CloseHandle(write_end);
-    return started;
-}
-
-std::string read_all(HANDLE stream) {
-    std::string text;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(stream, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-        text.append(chunk, got);
-    }
-    return text;
+    return velmora::testing::build_folder() / "src" / "pellamo-seat.exe";
 }
 
 struct Search {

@@ -1,0 +1,189 @@
+// The whole shell under Wine with the scripted engine in place of the runtime: start-up through
+// the setup hook, close to the tray, the page's first calls, and the end of the loop.
+#include "child_process.h"
+#include "config/compiled_app.h"
+#include "desktop_required.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using ::testing::HasSubstr;
+using velmora::testing::Child;
+
+// The id of the first tray icon a process makes.
+constexpr UINT TRAY_ID = 1;
+
+bool wait_until(std::function<bool()> const& condition, DWORD milliseconds = 30000) {
+    ULONGLONG const until = GetTickCount64() + milliseconds;
+    while (!condition()) {
+        if (GetTickCount64() >= until) {
+            return false;
+        }
+        Sleep(50);
+    }
+    return true;
+}
+
+struct Found {
+    DWORD process_id;
+    wchar_t const* class_name;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK look_at(HWND window, LPARAM data) {
+    auto& found = *reinterpret_cast<Found*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (owner == found.process_id && std::wstring_view(name) == found.class_name) {
+        found.window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND window_of(Child const& child, wchar_t const* class_name) {
+    Found found{child.process.dwProcessId, class_name};
+    EnumWindows(look_at, reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
+bool icon_present(HWND tray) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = tray;
+    data.uID = TRAY_ID;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+void press(std::initializer_list<WORD> down, std::initializer_list<WORD> up) {
+    std::vector<INPUT> inputs;
+    for (auto list :
+         {std::pair{down, 0ul}, std::pair{up, static_cast<unsigned long>(KEYEVENTF_KEYUP)}}) {
+        for (WORD key : list.first) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = key;
+            input.ki.dwFlags = list.second;
+            inputs.push_back(input);
+        }
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+std::string line_with(std::string const& text, std::string const& start) {
+    auto const at = text.find(start);
+    if (at == std::string::npos) {
+        return {};
+    }
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+std::string fnv1a_of_page() {
+    auto const page = velmora::config::make_asset_table()->get("/index.html");
+    std::uint32_t hash = 2166136261u;
+    for (std::uint8_t byte : *page) {
+        hash = (hash ^ byte) * 16777619u;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "size=%zu hash=%08x", page->size(), hash);
+    return text;
+}
+
+TEST(ShellEndToEnd, LivesInTheTrayHidesOnEveryCloseAnswersThePageAndEndsWithZero) {
+    auto const program =
+        velmora::testing::build_folder() / "tests" / "win32" / "pellamo-seat-scripted.exe";
+    Child child;
+    ASSERT_TRUE(velmora::testing::start(program, child)) << program.string();
+    auto const running = [&] {
+        return WaitForSingleObject(child.process.hProcess, 0) == WAIT_TIMEOUT;
+    };
+
+    // The page plays once the setup hook has run and the loop has taken the requests it queued.
+    std::string report;
+    ASSERT_TRUE(velmora::testing::read_until(child.error_stream, report, "page: evaluated", 60000))
+        << report;
+    HWND const tray = window_of(child, L"VelmoraTrayIcon");
+    ASSERT_NE(tray, nullptr);
+    EXPECT_TRUE(icon_present(tray));
+    HWND const main = window_of(child, L"VelmoraWindow");
+    ASSERT_NE(main, nullptr);
+    wchar_t title[64] = {};
+    GetWindowTextW(main, title, 64);
+    EXPECT_EQ(std::wstring(title), L"Velmora 坐席工作台");
+    ASSERT_TRUE(wait_until([&] { return IsWindowVisible(main) != FALSE; }));
+
+    // Wine cannot say where a notification-area icon is (Shell_NotifyIconGetRect is a stub), and
+    // without the icon's rectangle the tray reports no click and opens no menu: the window comes
+    // back through the system here, and the loop ends through the system's quit message.
+    auto const show_again = [&] {
+        ShowWindow(main, SW_SHOW);
+        SetForegroundWindow(main);
+        return wait_until([&] { return IsWindowVisible(main) != FALSE; });
+    };
+    struct Close {
+        char const* how;
+        std::function<void()> send;
+    };
+    Close const closes[] = {
+        {"WM_CLOSE",
+         [&] {
+             PostMessageW(main, WM_CLOSE, 0, 0);
+         }},
+        {"SC_CLOSE",
+         [&] {
+             PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+         }},
+        {"Alt+F4",
+         [&] {
+             wait_until([&] { return GetForegroundWindow() == main; }, 5000);
+             press({VK_MENU, VK_F4}, {VK_F4, VK_MENU});
+         }},
+    };
+    for (auto const& close : closes) {
+        SCOPED_TRACE(close.how);
+        close.send();
+        EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(main); }, 10000));
+        ASSERT_TRUE(running()) << velmora::testing::read_all(child.error_stream);
+        EXPECT_TRUE(IsWindow(main));
+        EXPECT_TRUE(show_again());
+    }
+    PostThreadMessageW(child.process.dwThreadId, WM_QUIT, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(child.process.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(child.process.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(icon_present(tray));
+
+    // Line ends are the error stream's own concern, tested where it is made.
+    report += velmora::testing::read_all(child.error_stream);
+    std::erase(report, '\r');
+    // The local asset, as the asset protocol serves it on the local origin.
+    EXPECT_THAT(line_with(report, "page: asset"),
+                HasSubstr("status=200 completions=1 headers=Content-Type: text/html||"
+                          "Access-Control-Allow-Origin: http://velmora.localhost " +
+                          fnv1a_of_page()));
+    // The remote page's call is refused, once.
+    EXPECT_THAT(line_with(report, "page: refused"), HasSubstr("status=200 completions=1"));
+    EXPECT_THAT(line_with(report, "page: refused"), HasSubstr("Velmora-Response: error"));
+    EXPECT_THAT(line_with(report, "page: refused"),
+                HasSubstr("body=\"Command plugin:window|show not allowed by ACL\""));
+    // A wrong key gets no answer, and its one line.
+    EXPECT_EQ(line_with(report, "page: wrong-key"), "page: wrong-key answered=0 let_go=1");
+    EXPECT_THAT(report, HasSubstr("bridge: a call with a wrong invoke key was dropped\n"));
+    EXPECT_EQ(report.find("-wrong-key-of-twenty"), std::string::npos);
+    // The posted call, with the page's remote address as its source, is refused to its error
+    // callback.
+    EXPECT_THAT(line_with(report, "page: evaluated"), HasSubstr("4"));
+    EXPECT_THAT(line_with(report, "page: evaluated"),
+                HasSubstr("Command plugin:window|show not allowed by ACL"));
+}
+
+} // namespace
