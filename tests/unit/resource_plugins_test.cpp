@@ -594,7 +594,7 @@ TEST_F(ResourcePlugins, ASubmenuPopsUpItsItemsAndHearsWhatIsChosenInThem) {
     auto const item = make("menu", "new", {{"kind", "MenuItem"}});
     auto const menus_before = fixture.desktop.menus.size();
 
-    EXPECT_EQ(call("menu", "popup", {{"rid", submenu}, {"at", {{"x", 4}, {"y", 5}}}}), "null");
+    EXPECT_EQ(call("menu", "popup", {{"rid", submenu}, {"at", {{"Physical", {{"x", 4}, {"y", 5}}}}}}), "null");
     ASSERT_EQ(fixture.desktop.menus.size(), menus_before + 1);
     auto& shown = *fixture.desktop.menus.back();
     ASSERT_EQ(shown.pop_ups.size(), 1u);
