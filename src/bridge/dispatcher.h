@@ -39,6 +39,9 @@ public:
     // then be dropped unanswered. Transports ask before they read more of a call than its key.
     bool accepts_key(std::string_view key) const;
 
+    // Where the transports read the page address of a call.
+    PageAddresses& page_addresses() const { return m_page_addresses; }
+
     // Runs a call whose key was accepted.
     void dispatch(InvokeRequest request, CallSite const& site,
                   std::shared_ptr<runtime::Responder> responder) const;
@@ -51,6 +54,7 @@ private:
     AccessCheck m_access;
     std::vector<runtime::Plugin*> m_plugins;
     mutable WrongKeyReport m_wrong_keys;
+    mutable PageAddresses m_page_addresses;
 };
 
 } // namespace velmora::bridge
