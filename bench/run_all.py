@@ -82,38 +82,32 @@ def measure(build, name, desktop, server, home, seconds):
     return figure
 
 
-def at_least(share):
-    return lambda s, f: s >= share * f
+# Goals compare shell and floor of the same round, so that a change of the machine's load
+# between rounds does not count: a share of the floor's figure, or MB above it.
+AT_LEAST, AT_MOST, MB_ABOVE = ">=", "<=", "+"
 
-
-def at_most(share):
-    return lambda s, f: s <= share * f
-
-
-# (label, shell's figure key, floor's figure key, unit, goal text, goal test of (shell, floor),
-# figure name of the CPU columns)
+# (label, shell's figure key, floor's figure key, unit, goal (kind, bound) or None, figure name
+# of the CPU columns)
 MEASURES = (
-    ("start-up to first request", "startup_ms", "startup_ms", "ms", "<= 1.05x", at_most(1.05),
+    ("start-up to first request", "startup_ms", "startup_ms", "ms", (AT_MOST, 1.05), None),
+    ("idle memory (PSS, tree)", "pss_mb", "pss_mb", "MB", (MB_ABOVE, 5), None),
+    ("request protocol, sequential", "request_seq_rate", "request_seq_rate", "/s",
+     (AT_LEAST, 0.9), "request_seq"),
+    ("request protocol, 64 in flight", "request_64_rate", "request_64_rate", "/s",
+     (AT_LEAST, 0.9), "request_64"),
+    ("posted messages, sequential", "posted_seq_rate", "posted_seq_rate", "/s", (AT_LEAST, 0.9),
+     "posted_seq"),
+    ("posted messages, 64 in flight", "posted_64_rate", "posted_64_rate", "/s", (AT_LEAST, 0.9),
+     "posted_64"),
+    ("10 MB payload, refused command", "refused_10mb_ms", "refused_10mb_ms", "ms",
+     (AT_MOST, 1.2), None),
+    ("10 MB answer to a local page", "answer_10mb_ms", "answer_10mb_ms", "ms", (AT_MOST, 1.2),
      None),
-    ("idle memory (PSS, tree)", "pss_mb", "pss_mb", "MB", "<= +5 MB", lambda s, f: s <= f + 5,
-     None),
-    ("request protocol, sequential", "request_seq_rate", "request_seq_rate", "/s", ">= 0.9x",
-     at_least(0.9), "request_seq"),
-    ("request protocol, 64 in flight", "request_64_rate", "request_64_rate", "/s", ">= 0.9x",
-     at_least(0.9), "request_64"),
-    ("posted messages, sequential", "posted_seq_rate", "posted_seq_rate", "/s", ">= 0.9x",
-     at_least(0.9), "posted_seq"),
-    ("posted messages, 64 in flight", "posted_64_rate", "posted_64_rate", "/s", ">= 0.9x",
-     at_least(0.9), "posted_64"),
-    ("10 MB payload, refused command", "refused_10mb_ms", "refused_10mb_ms", "ms", "<= 1.2x",
-     at_most(1.2), None),
-    ("10 MB answer to a local page", "answer_10mb_ms", "answer_10mb_ms", "ms", "<= 1.2x",
-     at_most(1.2), None),
     # The engine's script-message reply, which the shell's posted answers may not use, beside
     # the shell's posted path: a reference, not a goal.
-    ("ref: posted vs script reply, seq", "posted_seq_rate", "reply_seq_rate", "/s", "", None,
+    ("ref: posted vs script reply, seq", "posted_seq_rate", "reply_seq_rate", "/s", None,
      "reply_seq"),
-    ("ref: posted vs script reply, 64", "posted_64_rate", "reply_64_rate", "/s", "", None,
+    ("ref: posted vs script reply, 64", "posted_64_rate", "reply_64_rate", "/s", None,
      "reply_64"),
 )
 
@@ -121,6 +115,25 @@ MEASURES = (
 def median_of(rounds, key):
     values = [figure[key] for figure in rounds if key in figure]
     return statistics.median(values) if values else float("nan")
+
+
+def paired_median(figures, shell_key, floor_key, compare):
+    """The median over the rounds of `compare`(shell, floor) within each round."""
+    return statistics.median(compare(shell[shell_key], floor[floor_key])
+                             for shell, floor in zip(figures["shell"], figures["floor"]))
+
+
+def judged(figures, shell_key, floor_key, goal):
+    """(ratio text, goal text, PASS/FAIL or "") of one row."""
+    ratio = paired_median(figures, shell_key, floor_key, lambda s, f: s / f)
+    if goal is None:
+        return f"{ratio:>7.2f}", "", ""
+    kind, bound = goal
+    if kind == MB_ABOVE:
+        above = paired_median(figures, shell_key, floor_key, lambda s, f: s - f)
+        return f"{above:>+6.1f}M", f"<= +{bound} MB", "PASS" if above <= bound else "FAIL"
+    met = ratio >= bound if kind == AT_LEAST else ratio <= bound
+    return f"{ratio:>7.2f}", f"{kind} {bound}x", "PASS" if met else "FAIL"
 
 
 def cpu_text(rounds, name):
@@ -132,18 +145,19 @@ def cpu_text(rounds, name):
 
 
 def print_table(figures, loads, rounds):
-    print(f"shell beside floor: medians of {rounds} alternating rounds (10 MB: median "
-          f"of 5 calls a round); load average {min(loads):.2f}-{max(loads):.2f} over the run "
-          f"(median {statistics.median(loads):.2f}), {os.cpu_count()} cores")
-    print(f"{'measure':<34}{'shell':>12}{'floor':>12}{'ratio':>7}  {'goal':<9}{'result':<7}"
+    print(f"shell beside floor over {rounds} alternating rounds: figures are medians, ratios and "
+          f"goals the median of each round's shell against its floor (10 MB: median of 5 calls "
+          f"a round); load average {min(loads):.2f}-{max(loads):.2f} over the run (median "
+          f"{statistics.median(loads):.2f}), {os.cpu_count()} cores")
+    print(f"{'measure':<34}{'shell':>12}{'floor':>12}{'ratio':>7}  {'goal':<10}{'result':<7}"
           f"{'CPU us/call ui/web: shell':>27}{'floor':>16}")
-    for label, shell_key, floor_key, unit, goal, met, cpu in MEASURES:
+    for label, shell_key, floor_key, unit, goal, cpu in MEASURES:
         shell = median_of(figures["shell"], shell_key)
         floor = median_of(figures["floor"], floor_key)
-        result = "" if met is None else "PASS" if met(shell, floor) else "FAIL"
-        shell_cpu = cpu_text(figures["shell"], cpu if met else shell_key[:-len("_rate")])
-        print(f"{label:<34}{shell:>9.1f} {unit:<2}{floor:>9.1f} {unit:<2}{shell / floor:>7.2f}"
-              f"  {goal:<9}{result:<7}{shell_cpu:>27}{cpu_text(figures['floor'], cpu):>16}")
+        ratio, goal_text, result = judged(figures, shell_key, floor_key, goal)
+        shell_cpu = cpu_text(figures["shell"], cpu if goal else shell_key[:-len("_rate")])
+        print(f"{label:<34}{shell:>9.1f} {unit:<2}{floor:>9.1f} {unit:<2}{ratio}"
+              f"  {goal_text:<10}{result:<7}{shell_cpu:>27}{cpu_text(figures['floor'], cpu):>16}")
 
 
 if __name__ == "__main__":
