@@ -83,7 +83,7 @@ void Dispatcher::dispatch(InvokeRequest request, CallSite const& site,
     runtime::Invocation call{
         .command = std::string(split->command),
         .body = std::move(request.body),
-        .headers = std::move(request.headers),
+        .headers = lower_cased_headers(request.headers),
         .window_label = site.window_label,
         .webview_label = site.webview_label,
         .responder = responder,

@@ -3,6 +3,7 @@
 #include "bridge/drop_report.h"
 #include "bridge/invoke_request.h"
 #include "bridge/origin.h"
+#include "bridge/page_address.h"
 #include "runtime/plugin.h"
 
 #include <functional>
@@ -39,6 +40,9 @@ public:
     // then be dropped unanswered. Transports ask before they read more of a call than its key.
     bool accepts_key(std::string_view key) const;
 
+    // Where the transports read the page address of a call.
+    PageAddresses& page_addresses() const { return m_page_addresses; }
+
     // Runs a call whose key was accepted.
     void dispatch(InvokeRequest request, CallSite const& site,
                   std::shared_ptr<runtime::Responder> responder) const;
@@ -52,6 +56,7 @@ private:
     std::vector<runtime::Plugin*> m_plugins;
     mutable DropReport m_wrong_keys{
         {"a call with a wrong invoke key", "calls with a wrong invoke key"}};
+    mutable PageAddresses m_page_addresses;
 };
 
 } // namespace velmora::bridge

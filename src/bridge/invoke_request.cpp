@@ -62,7 +62,7 @@ Result<std::string> text_header(Headers const& headers, std::string_view name) {
     return std::string(*value);
 }
 
-Result<config::Url> origin_url(Headers const& headers) {
+Result<config::Url> origin_url(Headers const& headers, PageAddresses& pages) {
     auto value = find_header(headers, "Origin");
     if (!value) {
         return make_error("missing Origin header");
@@ -70,7 +70,7 @@ Result<config::Url> origin_url(Headers const& headers) {
     if (!is_visible_ascii(*value)) {
         return make_error("Origin header value must be a string");
     }
-    auto url = config::Url::parse(*value);
+    auto url = pages.read(*value);
     if (!url) {
         return make_error("Origin header is not a valid URL");
     }
@@ -89,19 +89,11 @@ Result<std::uint32_t> id_header(Headers const& headers, std::string_view name) {
     return *id;
 }
 
-std::map<std::string, std::string> lower_cased(Headers const& headers) {
-    std::map<std::string, std::string> result;
-    for (auto const& [name, value] : headers) {
-        result.emplace(ascii_lowercase(name), value);
-    }
-    return result;
-}
-
 } // namespace
 
 // An unsupported content type is known from the header alone, so it is reported in the place
 // of the body's reading, after the id headers, without the body being read.
-Result<ProtocolCall> parse_protocol_head(ProtocolRequest const& request) {
+Result<ProtocolCall> parse_protocol_head(ProtocolRequest request, PageAddresses& pages) {
     std::string command = percent_decode_lossy(request_path(request.uri));
     auto type = content_type(request.headers);
     if (!type) {
@@ -111,7 +103,7 @@ Result<ProtocolCall> parse_protocol_head(ProtocolRequest const& request) {
     if (!key) {
         return std::unexpected(key.error());
     }
-    auto page_url = origin_url(request.headers);
+    auto page_url = origin_url(request.headers, pages);
     if (!page_url) {
         return std::unexpected(page_url.error());
     }
@@ -135,7 +127,7 @@ Result<ProtocolCall> parse_protocol_head(ProtocolRequest const& request) {
                 .error = *error,
                 .page_url = std::move(*page_url),
                 .body = {},
-                .headers = lower_cased(request.headers),
+                .headers = std::move(request.headers),
                 .invoke_key = std::move(*key),
             },
         .body_kind = *kind,

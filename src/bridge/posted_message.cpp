@@ -34,7 +34,7 @@ Result<void> read_headers(json const& value, PostedMessage& message) {
         if (!text) {
             return std::unexpected(text.error());
         }
-        message.headers.emplace(ascii_lowercase(name), std::move(*text));
+        message.headers.push_back({name, std::move(*text)});
     }
     return {};
 }

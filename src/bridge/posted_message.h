@@ -1,9 +1,9 @@
 #pragma once
 
+#include "bridge/protocol_message.h"
 #include "platform/error.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -17,7 +17,7 @@ struct PostedMessage {
     std::uint32_t callback = 0;
     std::uint32_t error = 0;
     nlohmann::json payload;
-    std::map<std::string, std::string> headers; // names lower-cased
+    Headers headers;
     bool custom_protocol_ipc_blocked = false;
     std::string invoke_key;
 };

@@ -32,6 +32,14 @@ std::string ascii_lowercase(std::string_view text) {
     return result;
 }
 
+std::map<std::string, std::string> lower_cased_headers(Headers const& headers) {
+    std::map<std::string, std::string> result;
+    for (auto const& [name, value] : headers) {
+        result.emplace(ascii_lowercase(name), value);
+    }
+    return result;
+}
+
 bool is_visible_ascii(std::string_view value) {
     return std::ranges::all_of(value, [](char c) {
         auto byte = static_cast<unsigned char>(c);

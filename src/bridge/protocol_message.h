@@ -3,6 +3,7 @@
 #include "platform/web_view.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ std::optional<std::string_view> find_header(Headers const& headers, std::string_
 
 // The text with ASCII letters lower-cased; header names compare that way.
 std::string ascii_lowercase(std::string_view text);
+
+// Name → value with the names lower-cased, the first of several equal names kept: the headers
+// as a command receives them.
+std::map<std::string, std::string> lower_cased_headers(Headers const& headers);
 
 // True for text made only of visible ASCII, blanks and tabs: what a header value may hold.
 bool is_visible_ascii(std::string_view value);

@@ -67,8 +67,8 @@ std::string console_error_script(std::string const& message) {
 
 } // namespace
 
-void handle_ipc_request(ProtocolRequest const& request, CallSite const& site,
-                        Dispatcher const& dispatcher, FinishRequest finish) {
+void handle_ipc_request(ProtocolRequest request, CallSite const& site, Dispatcher const& dispatcher,
+                        FinishRequest finish) {
     if (request.method == "OPTIONS") {
         finish(options_response());
         return;
@@ -77,7 +77,8 @@ void handle_ipc_request(ProtocolRequest const& request, CallSite const& site,
         finish(method_not_allowed_response());
         return;
     }
-    auto call = parse_protocol_head(request);
+    auto read_body = std::move(request.read_body);
+    auto call = parse_protocol_head(std::move(request), dispatcher.page_addresses());
     if (!call) {
         finish(plain_text_response(500, call.error().message));
         return;
@@ -89,8 +90,8 @@ void handle_ipc_request(ProtocolRequest const& request, CallSite const& site,
     }
     // The channel fetch takes what it needs from its headers.
     if (call->request.command != names::FETCH_CHANNEL_DATA_COMMAND) {
-        auto body = read_protocol_body(
-            call->body_kind, request.read_body ? request.read_body() : std::vector<std::uint8_t>{});
+        auto body = read_protocol_body(call->body_kind,
+                                       read_body ? read_body() : std::vector<std::uint8_t>{});
         if (!body) {
             finish(plain_text_response(500, body.error().message));
             return;
@@ -117,7 +118,7 @@ void handle_posted_message(std::string_view text, std::string_view page_url, Cal
         pages.evaluate(site.webview_label, console_error_script(message.error().message));
         return;
     }
-    auto url = config::Url::parse(page_url);
+    auto url = dispatcher.page_addresses().read(page_url);
     if (!url) {
         pages.evaluate(site.webview_label,
                        console_error_script("the page address is not a valid URL"));

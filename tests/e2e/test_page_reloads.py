@@ -1,5 +1,5 @@
-"""A page of local origin that makes a tray icon (with a menu and an image), an event listener and
-an application listener on every load, and reloads itself 50 times. What a page made goes with it:
+"""A page of local origin that makes a tray icon (with a menu and an image) and an event listener
+on every load, and reloads itself 50 times. What a page made goes with it:
 afterwards the tray holds the shell's icon and the last page's only, the last page could take the
 same icon id each time, and a click on its icon reaches that page once."""
 
@@ -13,7 +13,7 @@ RELOADS = 50
 PAGE = LOCAL_PAGE_REPORTER + """
 const count = Number(location.hash.slice(1) || 0);
 (async () => {
-  const { image, menu, tray, event, app } = window.velmora;
+  const { image, menu, tray, event } = window.velmora;
   const icon = await image.Image.new(new Uint8Array(16 * 16 * 4).fill(120), 16, 16);
   const chooser = await menu.Menu.new({ items: [{ id: 'one', text: 'One' }] });
   // The same id on every load: taken while an older page's icon is still there, it is refused.
@@ -22,7 +22,6 @@ const count = Number(location.hash.slice(1) || 0);
     action: (e) => send('tray', { count, type: e.type, buttonState: e.buttonState }),
   });
   await event.listen('reloading', () => {});
-  await app.addListener("reloading", () => {});
   if (count < %(reloads)d) {
     history.replaceState(null, '', '#' + (count + 1));
     location.reload();

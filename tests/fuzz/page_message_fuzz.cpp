@@ -49,7 +49,8 @@ void read_as_request_body(std::uint8_t const* data, std::size_t size) {
                     {"Velmora-Callback", "1"},
                     {"Velmora-Error", "2"}},
     };
-    if (auto call = parse_protocol_head(request)) {
+    PageAddresses pages;
+    if (auto call = parse_protocol_head(request, pages)) {
         (void)read_protocol_body(call->body_kind, {data, data + size});
     }
 }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                     "Velmora-Error", "Origin", "Referer", "content-type", "X"});
         request.headers.emplace_back(std::move(name), input.ConsumeRandomLengthString(128));
     }
-    if (auto call = velmora::bridge::parse_protocol_head(request)) {
+    velmora::bridge::PageAddresses pages;
+    if (auto call = velmora::bridge::parse_protocol_head(request, pages)) {
         (void)velmora::bridge::read_protocol_body(call->body_kind,
                                                   input.ConsumeRemainingBytes<std::uint8_t>());
     }

@@ -32,6 +32,13 @@ test('a call registers two one-shot callbacks and the answer removes both', asyn
   }
 });
 
+test('the two callbacks of a call never share an id', () => {
+  const page = createPage({ fetch: pending, randomIds: [9, 9, 10] }).load();
+  const internals = page.internals();
+  internals.invoke('plugin:probe|go');
+  assert.deepEqual(Object.keys(internals.callbacks), ['9', '10']);
+});
+
 test('runCallback warns with the id when no callback has it', () => {
   const page = createPage().load();
   page.internals().runCallback(4242, {});

@@ -22,7 +22,8 @@ ProtocolRequest valid_post() {
 
 // The call as the request protocol reads it once its key is accepted.
 Result<InvokeRequest> parse_protocol_request(ProtocolRequest const& request) {
-    auto call = parse_protocol_head(request);
+    PageAddresses pages;
+    auto call = parse_protocol_head(request, pages);
     if (!call) {
         return std::unexpected(call.error());
     }
@@ -51,7 +52,7 @@ TEST(InvokeRequest, ReadsAValidPost) {
     EXPECT_EQ(request->error, 13u);
     EXPECT_EQ(request->page_url.host(), "workbench.velmora.example");
     EXPECT_EQ(std::get<nlohmann::json>(request->body), nlohmann::json({{"a", 1}}));
-    EXPECT_EQ(request->headers.at("velmora-invoke-key"), "key");
+    EXPECT_EQ(find_header(request->headers, "velmora-invoke-key"), "key");
     EXPECT_EQ(request->invoke_key, "key");
 }
 
@@ -92,7 +93,8 @@ TEST(InvokeRequest, ReportsTheFirstFailureInOrder) {
             ADD_FAILURE() << "the body was read";
             return std::vector<std::uint8_t>{};
         };
-        auto parsed = parse_protocol_head(request);
+        PageAddresses pages;
+        auto parsed = parse_protocol_head(request, pages);
         ASSERT_FALSE(parsed) << message;
         EXPECT_EQ(parsed.error().message, message);
     }
@@ -101,11 +103,12 @@ TEST(InvokeRequest, ReportsTheFirstFailureInOrder) {
 TEST(InvokeRequest, ReadsTheHeadWithoutTheBody) {
     auto request = valid_post();
     request.read_body = nullptr;
-    auto call = parse_protocol_head(request);
+    PageAddresses pages;
+    auto call = parse_protocol_head(request, pages);
     ASSERT_TRUE(call) << call.error().message;
     EXPECT_EQ(call->body_kind, BodyKind::Json);
     EXPECT_EQ(call->request.invoke_key, "key");
-    EXPECT_EQ(parse_protocol_head(with_header("Content-Type", std::nullopt))->body_kind,
+    EXPECT_EQ(parse_protocol_head(with_header("Content-Type", std::nullopt), pages)->body_kind,
               BodyKind::Raw);
 }
 
@@ -149,7 +152,7 @@ TEST(PostedMessage, ReadsEveryField) {
     EXPECT_EQ(message->callback, 1u);
     EXPECT_EQ(message->error, 2u);
     EXPECT_EQ(message->payload, nlohmann::json({{"x", {1}}}));
-    EXPECT_EQ(message->headers.at("velmora-channel-id"), "7");
+    EXPECT_EQ(find_header(message->headers, "velmora-channel-id"), "7");
     EXPECT_TRUE(message->custom_protocol_ipc_blocked);
     EXPECT_EQ(message->invoke_key, "k");
 }

@@ -23,11 +23,16 @@
       : `${protocolScheme}://${protocol}.localhost/${path}`;
   }
 
-  function transformCallback(callback, once = false) {
+  function unusedId() {
     let id = randomId();
     while (id in callbacks) {
       id = randomId();
     }
+    return id;
+  }
+
+  function transformCallback(callback, once = false) {
+    const id = unusedId();
     callbacks[id] = (data) => {
       if (once) {
         delete callbacks[id];
@@ -39,6 +44,11 @@
 
   function unregisterCallback(id) {
     delete callbacks[id];
+  }
+
+  function removeCallbacks(first, second) {
+    delete callbacks[first];
+    delete callbacks[second];
   }
 
   function runCallback(id, data) {
@@ -64,14 +74,17 @@
 
   function invoke(cmd, payload = {}, options) {
     return new Promise((resolve, reject) => {
-      const callback = transformCallback((response) => {
+      // The two one-shot callbacks of a call: whichever runs removes both.
+      const callback = unusedId();
+      callbacks[callback] = (response) => {
+        removeCallbacks(callback, error);
         resolve(response);
-        unregisterCallback(error);
-      }, true);
-      const error = transformCallback((reason) => {
+      };
+      const error = unusedId();
+      callbacks[error] = (reason) => {
+        removeCallbacks(callback, error);
         reject(reason);
-        unregisterCallback(callback);
-      }, true);
+      };
       const send = () => internals.ipc({ cmd, callback, error, payload, options });
       if (internals.ipc) {
         send();
