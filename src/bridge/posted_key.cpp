@@ -2,6 +2,7 @@
 
 #include "bridge/invoke_key.h"
 #include "config/names.h"
+#include "config/url_percent.h"
 
 #include <cstring>
 
@@ -22,19 +23,6 @@ bool is_space(char c) {
 // Where a number or a literal ends.
 bool ends_literal(char c) {
     return is_space(c) || c == ',' || c == '}' || c == ']';
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 char unescaped(char c) {
@@ -149,7 +137,7 @@ private:
         }
         int code = 0;
         for (int i = 0; i < 4; ++i) {
-            int const digit = hex_digit(m_text[m_at++]);
+            int const digit = config::hex_digit_value(m_text[m_at++]);
             if (digit < 0) {
                 return false;
             }

@@ -25,19 +25,6 @@ bool is_ascii_digit(int c) {
     return c >= '0' && c <= '9';
 }
 
-int hex_digit_value(int c) {
-    if (is_ascii_digit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool is_forbidden_host_code_point(unsigned char c) {
     static constexpr std::string_view FORBIDDEN{"\0\t\n\r #/:<>?@[\\]^|", 17};
     return FORBIDDEN.find(static_cast<char>(c)) != std::string_view::npos;

@@ -14,6 +14,9 @@ bool in_percent_encode_set(unsigned char byte, PercentEncodeSet set);
 // Appends the text with every byte of the set written as "%XX" (upper-case hex).
 void append_percent_encoded(std::string& out, std::string_view text, PercentEncodeSet set);
 
+// The value of a hexadecimal digit, or -1 for any other character.
+int hex_digit_value(int c);
+
 // Turns every "%XX" with two hex digits into its byte; any other "%" stays.
 std::string percent_decode(std::string_view text);
 
