@@ -224,9 +224,16 @@ void ScriptedView::on_posted_message(platform::PostedMessageHandler handler) {
     m_on_message = std::move(handler);
 }
 
+void ScriptedView::on_document_replaced(platform::DocumentReplacedHandler handler) {
+    m_engine.calls.push_back("on_document_replaced");
+    m_on_document_replaced = std::move(handler);
+}
+
 Result<void> ScriptedView::navigate(std::wstring const& uri) {
     m_engine.calls.push_back(with_argument("navigate", uri));
     m_source = uri;
+    // Queued before whatever the test plays on the page, as the page's document comes first.
+    commit_later();
     if (m_engine.on_navigate) {
         m_engine.on_navigate(*this, uri);
     }
@@ -252,6 +259,7 @@ void ScriptedView::close() {
     closed = true;
     m_on_request = nullptr;
     m_on_message = nullptr;
+    m_on_document_replaced = nullptr;
 }
 
 std::shared_ptr<Exchange> ScriptedView::request(std::wstring method, std::wstring uri,
@@ -278,6 +286,22 @@ void ScriptedView::post_message_later(std::wstring text) {
     later([this, alive = m_alive, text = std::move(text)] {
         if (*alive) {
             post_message(text);
+        }
+    });
+}
+
+void ScriptedView::reload() {
+    commit_later();
+}
+
+void ScriptedView::move_within_document(std::wstring uri) {
+    m_source = std::move(uri);
+}
+
+void ScriptedView::commit_later() {
+    later([this, alive = m_alive] {
+        if (*alive && m_on_document_replaced) {
+            m_on_document_replaced();
         }
     });
 }

@@ -65,6 +65,8 @@ public:
     Result<void> add_resource_filter(std::wstring const& uri_prefix) override;
     void on_resource_request(platform::ResourceRequestHandler handler) override;
     void on_posted_message(platform::PostedMessageHandler handler) override;
+    void on_document_replaced(platform::DocumentReplacedHandler handler) override;
+    // The new document commits later, through the loop's messages.
     Result<void> navigate(std::wstring const& uri) override;
     Result<void> execute_script(std::wstring const& script) override;
     std::wstring source() const override { return m_source; }
@@ -80,6 +82,10 @@ public:
     void post_message(std::wstring const& text);
     // Any thread: the message reaches the host on the loop thread, as the engine delivers it.
     void post_message_later(std::wstring text);
+    // A new document at the same address, committed later.
+    void reload();
+    // A fragment or history-state move: the address changes, the document stays.
+    void move_within_document(std::wstring uri);
 
     std::vector<std::wstring> scripts;
     std::vector<std::wstring> filters;
@@ -88,9 +94,12 @@ public:
     HWND parent = nullptr;
 
 private:
+    void commit_later();
+
     ScriptedEngine& m_engine;
     platform::ResourceRequestHandler m_on_request;
     platform::PostedMessageHandler m_on_message;
+    platform::DocumentReplacedHandler m_on_document_replaced;
     std::wstring m_source;
     RECT m_bounds{};
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);

@@ -33,6 +33,8 @@ public:
 struct Received {
     std::vector<std::pair<std::string, std::string>> messages;
     std::vector<std::pair<ProtocolRequest, std::unique_ptr<ProtocolResponder>>> requests;
+    // The thread of each page-load report.
+    std::vector<DWORD> commits;
 };
 
 constexpr char URL[] = "https://workbench.velmora.example/app";
@@ -52,7 +54,9 @@ WebViewOptions options_into(Received& received) {
             [&received](std::string_view message, std::string page_uri) {
                 received.messages.emplace_back(std::string(message), std::move(page_uri));
             },
+        .on_messages_dropped = nullptr,
         .url = URL,
+        .on_page_committed = [&received] { received.commits.push_back(GetCurrentThreadId()); },
     };
 }
 
@@ -100,9 +104,10 @@ TEST_F(Win32WebViewHost, AsksForTheEnvironmentTheViewTheSchemesAndEveryScriptBef
                 ElementsAre("runtime_installed", "create_environment", "create_view",
                             "add_resource_filter http://ipc.localhost/",
                             "add_resource_filter http://velmora.localhost/", "on_resource_request",
-                            "on_posted_message", "add_document_start_script",
+                            "on_posted_message", "on_document_replaced",
                             "add_document_start_script", "add_document_start_script",
-                            "add_document_start_script", std::string("navigate ") + URL));
+                            "add_document_start_script", "add_document_start_script",
+                            std::string("navigate ") + URL));
     EXPECT_EQ(engine().view->parent, m_window->handle());
 
     auto const& scripts = engine().view->scripts;
@@ -227,6 +232,33 @@ TEST_F(Win32WebViewHost, PostedMessagesKeepTheirTextAndSourceAndEndWithTheView) 
     view.reset();
     velmora::testing::pump_messages(100);
     EXPECT_EQ(received.messages.size(), 2u);
+}
+
+TEST_F(Win32WebViewHost, ANewDocumentIsReportedOnceOnTheLoopThreadAndAMoveWithinOneIsNot) {
+    auto view = make_view();
+    ASSERT_TRUE(view);
+    auto& page = *engine().view;
+    auto reports_after = [&](auto step) {
+        step();
+        velmora::testing::pump_messages(100);
+        return received.commits.size();
+    };
+    EXPECT_EQ(reports_after([] {}), 1u) << "the first load";
+    EXPECT_EQ(reports_after([&] { view->navigate("https://workbench.velmora.example/queue"); }),
+              2u);
+    EXPECT_EQ(reports_after([&] { page.reload(); }), 3u);
+    EXPECT_EQ(reports_after([&] {
+                  page.move_within_document(L"https://workbench.velmora.example/queue#call-7");
+              }),
+              3u);
+    EXPECT_EQ(view->current_uri(), "https://workbench.velmora.example/queue#call-7");
+    EXPECT_THAT(received.commits, ::testing::Each(GetCurrentThreadId()));
+
+    // A load that commits after the view is gone reaches nobody.
+    page.reload();
+    view.reset();
+    velmora::testing::pump_messages(100);
+    EXPECT_EQ(received.commits.size(), 3u);
 }
 
 TEST_F(Win32WebViewHost, ScriptsFromAnyThreadRunOnTheLoopThreadAndStopWithTheView) {

@@ -53,6 +53,8 @@ using ResourceRequestHandler = std::function<void(std::unique_ptr<EngineResource
                                                   std::unique_ptr<EngineDeferral> deferral)>;
 // The posted text and the address of the page that posted it, valid during the call only.
 using PostedMessageHandler = std::function<void(std::wstring_view text, std::wstring_view source)>;
+// A new top-frame document replaced the old one.
+using DocumentReplacedHandler = std::function<void()>;
 using Completion = std::function<void(Result<void>)>;
 
 // A page in a window's client area.
@@ -66,6 +68,9 @@ public:
     virtual void on_resource_request(ResourceRequestHandler handler) = 0;
     // Messages posted through window.chrome.webview.postMessage by the top frame.
     virtual void on_posted_message(PostedMessageHandler handler) = 0;
+    // Once for each load that commits a new top-frame document: the first load, a navigation, a
+    // reload. Not for a move within the same document (a fragment, a history state).
+    virtual void on_document_replaced(DocumentReplacedHandler handler) = 0;
     [[nodiscard]] virtual Result<void> navigate(std::wstring const& uri) = 0;
     // Runs the script in the top frame; its result is dropped.
     [[nodiscard]] virtual Result<void> execute_script(std::wstring const& script) = 0;

@@ -248,7 +248,10 @@ private:
     Win32WebView(HWND parent, std::unique_ptr<OleScope> ole, std::shared_ptr<LoopTasks> tasks,
                  WebViewOptions& options)
         : m_parent(parent), m_ole(std::move(ole)), m_tasks(std::move(tasks)),
-          m_on_message(std::move(options.on_message)) {
+          m_on_message(std::move(options.on_message)),
+          m_on_page_committed(std::move(options.on_page_committed)) {
+        // options.on_messages_dropped stays unused: the engine queues posted messages in its own
+        // processes, outside the shell's, so the shell never drops one to count.
         for (auto& protocol : options.protocols) {
             m_schemes.push_back(scheme_of(protocol));
         }
@@ -277,6 +280,11 @@ private:
         }
         m_view->on_posted_message([this](std::wstring_view text, std::wstring_view source) {
             deliver_message(text, source);
+        });
+        m_view->on_document_replaced([this] {
+            if (m_on_page_committed) {
+                m_on_page_committed();
+            }
         });
         if (auto added = add_scripts(options.startup_scripts); !added) {
             return added;
@@ -368,6 +376,7 @@ private:
     std::unique_ptr<OleScope> m_ole;
     std::shared_ptr<LoopTasks> m_tasks;
     MessageHandler m_on_message;
+    PageCommitted m_on_page_committed;
     std::vector<Scheme> m_schemes;
     std::shared_ptr<EngineEnvironment> m_environment;
     std::unique_ptr<EngineView> m_view;
