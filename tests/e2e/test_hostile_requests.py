@@ -190,6 +190,20 @@ def resident_bytes(pid):
     raise AssertionError(f"no resident size for process {pid}")
 
 
+# A sanitizer build reserves its shadow memory by the terabyte; no mapping of the shell's own is
+# that large.
+SHADOW_MAPPING = 1 << 40
+
+
+def sanitized(pid):
+    with open(f"/proc/{pid}/maps") as maps:
+        for line in maps:
+            start, end = (int(part, 16) for part in line.split()[0].split("-"))
+            if end - start >= SHADOW_MAPPING:
+                return True
+    return False
+
+
 class MemorySampler:
     """Samples a process's resident size every 50 ms until stopped, keeping the largest."""
 
@@ -314,6 +328,7 @@ class HeldRequests(unittest.TestCase):
         cls.idle = resident_bytes(cls.shell.pid)
         cls.server.wait_for_report("held-sent", timeout=120)
         cls.held = settled_resident_bytes(cls.shell.pid)
+        cls.sanitized = sanitized(cls.shell.pid)
         cls.end = cls.server.wait_for_report("held-end", timeout=60)
         cls.alive = cls.shell.alive()
         log(f"held: shell idle {cls.idle / MIB:.0f} MiB, with the requests sent "
@@ -321,6 +336,10 @@ class HeldRequests(unittest.TestCase):
 
     def test_requests_with_a_wrong_key_hold_nothing_in_the_shell(self):
         self.assertTrue(self.alive)
+        if self.sanitized:
+            # The engine copies each body into the shell's process once on its way in; a
+            # sanitizer keeps tens of MiB of bookkeeping for such copies after they are freed.
+            self.skipTest("the shell's resident size includes the sanitizer's own")
         self.assertLess(self.held - self.idle, HELD_ALLOWANCE,
                         f"idle {self.idle / MIB:.0f} MiB, held {self.held / MIB:.0f} MiB")
 
