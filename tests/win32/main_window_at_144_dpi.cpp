@@ -22,8 +22,8 @@ SIZE client_size(HWND window) {
 }
 
 TEST(MainWindowAt144Dpi, IsItsLogicalSizesTimesOneAndAHalfCentredInTheWorkArea) {
-    // The shell's window is read in the monitor's own pixels. Wine refuses this awareness with
-    // error 87 and makes the process per-monitor aware all the same.
+    // The shell's window is read in the monitor's own pixels. Wine starts every process
+    // per-monitor aware and refuses this second version with error 87.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     ASSERT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
               DPI_AWARENESS_PER_MONITOR_AWARE);
