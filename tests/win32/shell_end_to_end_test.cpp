@@ -162,6 +162,9 @@ TEST(ShellEndToEnd, LivesInTheTrayHidesOnEveryCloseAnswersThePageAndQuitsFromThe
     // Line ends are the error stream's own concern, tested where it is made.
     report += velmora::testing::read_all(child.error_stream);
     std::erase(report, '\r');
+    // The shell took its icon out of the notification area itself, once.
+    EXPECT_THAT(report, HasSubstr("tray: icon removed=1\n"));
+    EXPECT_EQ(report.find("tray: icon removed"), report.rfind("tray: icon removed"));
     // The local asset, as the asset protocol serves it on the local origin.
     EXPECT_THAT(line_with(report, "page: asset"),
                 HasSubstr("status=200 completions=1 headers=Content-Type: text/html||"
