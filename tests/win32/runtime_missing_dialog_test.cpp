@@ -160,28 +160,38 @@ class : public WindowListener {
     void on_destroyed() override {}
 } g_listener;
 
-std::unique_ptr<Win32Window> hidden_window() {
+// A web view made in a hidden window of its own; OK is pressed on any dialog that shows meanwhile.
+struct WebViewAttempt {
+    std::unique_ptr<Win32Window> window;
+    Result<std::unique_ptr<WebView>> web_view = make_error("no window");
+};
+
+WebViewAttempt try_web_view() {
+    WebViewAttempt attempt;
     WindowOptions options;
     options.inner_size = {100, 100};
     auto window = Win32Window::create(options, g_listener);
-    EXPECT_TRUE(window) << window.error().message;
-    return window ? std::move(*window) : nullptr;
+    if (!window) {
+        return attempt;
+    }
+    attempt.window = std::move(*window);
+    g_seen = {};
+    UINT_PTR const timer = SetTimer(nullptr, 0, 200, read_and_press_ok);
+    attempt.web_view = create_web_view(*attempt.window, WebViewOptions{});
+    KillTimer(nullptr, timer);
+    return attempt;
 }
 
 // Wine has no WebView2 runtime: the dialog comes first, then the runtime error.
 TEST(WebViewRuntime, WithoutARuntimeTheWebViewFailsAfterTheDialog) {
     ASSERT_FALSE(webview_runtime_installed());
-    auto window = hidden_window();
-    ASSERT_NE(window, nullptr);
-    g_seen = {};
-    UINT_PTR const timer = SetTimer(nullptr, 0, 200, read_and_press_ok);
-    auto web_view = create_web_view(*window, WebViewOptions{});
-    KillTimer(nullptr, timer);
-    ASSERT_FALSE(web_view);
-    EXPECT_EQ(web_view.error().message,
+    auto const attempt = try_web_view();
+    ASSERT_NE(attempt.window, nullptr);
+    ASSERT_FALSE(attempt.web_view);
+    EXPECT_EQ(attempt.web_view.error().message,
               "runtime error: Could not find the webview runtime, make sure it is installed");
     EXPECT_NE(g_seen.dialog, nullptr);
-    EXPECT_FALSE(window->is_visible());
+    EXPECT_FALSE(attempt.window->is_visible());
 }
 
 // The runtime's updater records the installed version under its client key: for the machine in
@@ -249,14 +259,10 @@ TEST_F(RecordedRuntime, TheEngineWithoutAnAdapterSaysARecordedRuntimeIsInstalled
 // With a runtime recorded the dialog stays away: the web view fails with the engine's own error.
 TEST_F(RecordedRuntime, NoDialogShowsAndTheWebViewFailsWithTheEnginesError) {
     record(USER, L"120.0.2210.91");
-    auto window = hidden_window();
-    ASSERT_NE(window, nullptr);
-    g_seen = {};
-    UINT_PTR const timer = SetTimer(nullptr, 0, 200, read_and_press_ok);
-    auto web_view = create_web_view(*window, WebViewOptions{});
-    KillTimer(nullptr, timer);
-    ASSERT_FALSE(web_view);
-    EXPECT_EQ(web_view.error().message,
+    auto const attempt = try_web_view();
+    ASSERT_NE(attempt.window, nullptr);
+    ASSERT_FALSE(attempt.web_view);
+    EXPECT_EQ(attempt.web_view.error().message,
               "runtime error: a WebView2 runtime is installed, but this build of the shell cannot "
               "host web views");
     EXPECT_EQ(g_seen.dialog, nullptr);
