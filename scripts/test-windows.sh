@@ -27,7 +27,7 @@ trap 'exit 143' TERM
 
 # Xvfb picks a free display and writes its number to the pipe once it accepts clients.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1920x1080x24 >/dev/null 2>&1 &
+Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 2560x1600x24 >/dev/null 2>&1 &
 started+=($!)
 if ! read -r -t 60 -u "$display_fd" number; then
   echo "Xvfb did not start" >&2

@@ -55,7 +55,7 @@ config::CompiledApp build_on_startup_thread(std::unique_ptr<config::AssetTable> 
     return std::move(*compiled);
 }
 
-[[noreturn]] void start(std::shared_ptr<bridge::BridgeHost> bridge) {
+[[noreturn]] void start(std::shared_ptr<bridge::BridgeHost> bridge, runtime::Backend backend) {
     auto invoke_key = bridge::make_invoke_key();
     if (!invoke_key) {
         config::fatal(runtime::here(),
@@ -72,7 +72,7 @@ config::CompiledApp build_on_startup_thread(std::unique_ptr<config::AssetTable> 
     builder.setup(shell::setup_shell).on_window_event(shell::handle_window_event);
 
     auto compiled = build_on_startup_thread(config::make_asset_table());
-    auto app = std::move(builder).build(std::move(compiled), runtime::system_backend());
+    auto app = std::move(builder).build(std::move(compiled), std::move(backend));
     if (!app) {
         config::fatal(runtime::here(), "failed to run the application: " + app.error().message);
     }
@@ -83,9 +83,9 @@ config::CompiledApp build_on_startup_thread(std::unique_ptr<config::AssetTable> 
 
 namespace velmora {
 
-int run_shell(std::shared_ptr<bridge::BridgeHost> bridge) {
+int run_shell(std::shared_ptr<bridge::BridgeHost> bridge, runtime::Backend backend) {
     try {
-        start(std::move(bridge));
+        start(std::move(bridge), std::move(backend));
     } catch (config::FatalStop const&) {
         return FATAL_EXIT_CODE;
     }

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace velmora::testing {
 
@@ -89,6 +91,42 @@ inline bool read_until(HANDLE stream, std::string& text, std::string const& want
         text.append(chunk, 0, got);
     }
     return true;
+}
+
+// Answers whether the condition came true before the time was up.
+inline bool wait_until(std::function<bool()> const& condition, DWORD milliseconds = 30000) {
+    ULONGLONG const until = GetTickCount64() + milliseconds;
+    while (!condition()) {
+        if (GetTickCount64() >= until) {
+            return false;
+        }
+        Sleep(50);
+    }
+    return true;
+}
+
+// A top-level window of the child's with this class, or null.
+inline HWND window_of(Child const& child, wchar_t const* class_name) {
+    struct Search {
+        DWORD process_id;
+        std::wstring_view class_name;
+        HWND window = nullptr;
+    } search{child.process.dwProcessId, class_name};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (owner == search.process_id && name == search.class_name) {
+                search.window = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.window;
 }
 
 } // namespace velmora::testing

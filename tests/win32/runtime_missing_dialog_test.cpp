@@ -1,12 +1,15 @@
 #include "desktop_required.h"
 #include "platform/win32/runtime_missing_dialog.h"
+#include "platform/win32/web_engine.h"
 #include "platform/win32/webview_runtime.h"
 #include "platform/win32/window_win32.h"
 
 #include "platform/web_view.h"
 
 #include <commctrl.h>
+#include <cwchar>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -151,26 +154,118 @@ TEST(WebViewRuntime, OnlyARealVersionCountsAsInstalled) {
     }
 }
 
+class : public WindowListener {
+    CloseResponse on_close_requested() override { return CloseResponse::Close; }
+    void on_focus_changed(Focus) override {}
+    void on_destroyed() override {}
+} g_listener;
+
+// A web view made in a hidden window of its own; OK is pressed on any dialog that shows meanwhile.
+struct WebViewAttempt {
+    std::unique_ptr<Win32Window> window;
+    Result<std::unique_ptr<WebView>> web_view = make_error("no window");
+};
+
+WebViewAttempt try_web_view() {
+    WebViewAttempt attempt;
+    WindowOptions options;
+    options.inner_size = {100, 100};
+    auto window = Win32Window::create(options, g_listener);
+    if (!window) {
+        return attempt;
+    }
+    attempt.window = std::move(*window);
+    g_seen = {};
+    UINT_PTR const timer = SetTimer(nullptr, 0, 200, read_and_press_ok);
+    attempt.web_view = create_web_view(*attempt.window, WebViewOptions{});
+    KillTimer(nullptr, timer);
+    return attempt;
+}
+
 // Wine has no WebView2 runtime: the dialog comes first, then the runtime error.
 TEST(WebViewRuntime, WithoutARuntimeTheWebViewFailsAfterTheDialog) {
     ASSERT_FALSE(webview_runtime_installed());
-    class : public WindowListener {
-        CloseResponse on_close_requested() override { return CloseResponse::Close; }
-        void on_focus_changed(Focus) override {}
-        void on_destroyed() override {}
-    } listener;
-    WindowOptions options;
-    options.inner_size = {100, 100};
-    auto window = Win32Window::create(options, listener);
-    ASSERT_TRUE(window);
-    g_seen = {};
-    SetTimer(nullptr, 0, 200, read_and_press_ok);
-    auto web_view = create_web_view(**window, WebViewOptions{});
-    ASSERT_FALSE(web_view);
-    EXPECT_EQ(web_view.error().message,
+    auto const attempt = try_web_view();
+    ASSERT_NE(attempt.window, nullptr);
+    ASSERT_FALSE(attempt.web_view);
+    EXPECT_EQ(attempt.web_view.error().message,
               "runtime error: Could not find the webview runtime, make sure it is installed");
     EXPECT_NE(g_seen.dialog, nullptr);
-    EXPECT_FALSE((*window)->is_visible());
+    EXPECT_FALSE(attempt.window->is_visible());
+}
+
+// The runtime's updater records the installed version under its client key: for the machine in
+// the registry's 32-bit view, for one user in the user's own. Each test records a runtime in the
+// prefix and leaves none behind.
+class RecordedRuntime : public ::testing::Test {
+protected:
+    struct Record {
+        HKEY root;
+        REGSAM view;
+    };
+    static inline Record const MACHINE{HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY};
+    static inline Record const USER{HKEY_CURRENT_USER, 0};
+
+    void SetUp() override {
+        forget_all();
+        ASSERT_FALSE(webview_runtime_installed());
+    }
+    void TearDown() override { forget_all(); }
+
+    static void record(Record where, wchar_t const* version) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(where.root, CLIENT_KEY, 0, nullptr, 0, KEY_SET_VALUE | where.view,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        auto const bytes = static_cast<DWORD>((std::wcslen(version) + 1) * sizeof(wchar_t));
+        EXPECT_EQ(
+            RegSetValueExW(key, L"pv", 0, REG_SZ, reinterpret_cast<BYTE const*>(version), bytes),
+            ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    static void forget_all() {
+        for (Record where : {MACHINE, USER}) {
+            RegDeleteKeyExW(where.root, CLIENT_KEY, where.view, 0);
+        }
+    }
+
+private:
+    static constexpr wchar_t CLIENT_KEY[] =
+        L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+};
+
+TEST_F(RecordedRuntime, TheEngineWithoutAnAdapterSaysARecordedRuntimeIsInstalled) {
+    struct Case {
+        char const* where;
+        Record record;
+        wchar_t const* version;
+        bool installed;
+    };
+    Case const cases[] = {
+        {"machine", MACHINE, L"120.0.2210.91", true},
+        {"user", USER, L"120.0.2210.91", true},
+        {"machine, uninstalled", MACHINE, L"0.0.0.0", false},
+        {"user, uninstalled", USER, L"", false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.where);
+        forget_all();
+        record(c.record, c.version);
+        EXPECT_EQ(linked_web_engine().runtime_installed(), c.installed);
+    }
+}
+
+// With a runtime recorded the dialog stays away: the web view fails with the engine's own error.
+TEST_F(RecordedRuntime, NoDialogShowsAndTheWebViewFailsWithTheEnginesError) {
+    record(USER, L"120.0.2210.91");
+    auto const attempt = try_web_view();
+    ASSERT_NE(attempt.window, nullptr);
+    ASSERT_FALSE(attempt.web_view);
+    EXPECT_EQ(attempt.web_view.error().message,
+              "runtime error: a WebView2 runtime is installed, but this build of the shell cannot "
+              "host web views");
+    EXPECT_EQ(g_seen.dialog, nullptr);
 }
 
 } // namespace

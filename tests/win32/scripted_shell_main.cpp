@@ -1,10 +1,14 @@
 // The shell with the scripted engine in place of the runtime, for the end-to-end test. Once the
 // view navigates, the engine plays the page: a GET of the local asset, a bridge call from the
 // remote origin with the right and with a wrong key, and the same call as a posted message from
-// another thread. What the page gets is written to the error stream as "page: …" lines.
+// another thread. What the page gets is written to the error stream as "page: …" lines. Its tray
+// icon knows where it is, which Wine cannot tell, and says when it leaves the notification area:
+// Wine takes an icon away with its window, so the end of the process alone would hide a missing
+// removal.
 
 #include "bridge/bridge_host.h"
 #include "platform/win32/text_win32.h"
+#include "platform/win32/tray_win32.h"
 #include "scripted_engine.h"
 #include "shell_main.h"
 
@@ -75,6 +79,41 @@ void play_page(ScriptedView& page) {
     std::fflush(stderr);
 }
 
+// Wine's Shell_NotifyIconGetRect is a stub, and without the icon's rectangle a mouse message gives
+// no report. A mouse message comes while the pointer is over the icon: the small-icon square
+// around the pointer stands in for the icon.
+std::optional<RECT> icon_around_pointer(HWND, UINT) {
+    POINT pointer;
+    if (!GetCursorPos(&pointer)) {
+        return std::nullopt;
+    }
+    int const half = GetSystemMetrics(SM_CXSMICON) / 2;
+    return RECT{pointer.x - half, pointer.y - half, pointer.x + half, pointer.y + half};
+}
+
+BOOL notify_and_tell_removal(DWORD message, NOTIFYICONDATAW const& data) {
+    BOOL const done = velmora::platform::notify_icon(message, data);
+    if (message == NIM_DELETE) {
+        std::fprintf(stderr, "tray: icon removed=%d\n", done);
+        std::fflush(stderr);
+    }
+    return done;
+}
+
+velmora::runtime::Backend backend_with_located_tray() {
+    auto backend = velmora::runtime::system_backend();
+    backend.create_tray_icon = [](velmora::platform::TrayReport on_report)
+        -> velmora::Result<std::unique_ptr<velmora::platform::TrayIcon>> {
+        auto icon = velmora::platform::Win32TrayIcon::create(
+            std::move(on_report), icon_around_pointer, notify_and_tell_removal);
+        if (!icon) {
+            return std::unexpected(icon.error());
+        }
+        return std::unique_ptr<velmora::platform::TrayIcon>(std::move(*icon));
+    };
+    return backend;
+}
+
 } // namespace
 
 int main() {
@@ -84,5 +123,6 @@ int main() {
         engine.on_navigate = nullptr;
         velmora::testing::later([&page] { play_page(page); });
     };
-    return velmora::run_shell(std::make_shared<velmora::bridge::BridgeHost>());
+    return velmora::run_shell(std::make_shared<velmora::bridge::BridgeHost>(),
+                              backend_with_located_tray());
 }

@@ -1,8 +1,10 @@
 // The whole shell under Wine with the scripted engine in place of the runtime: start-up through
-// the setup hook, close to the tray, the page's first calls, and the end of the loop.
+// the setup hook, close to the tray and back by a tray click, the page's first calls, and "quit"
+// from the tray menu.
 #include "child_process.h"
 #include "config/compiled_app.h"
 #include "desktop_required.h"
+#include "platform/win32/tray_win32.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,46 +16,13 @@
 namespace {
 
 using ::testing::HasSubstr;
+using velmora::platform::Win32TrayIcon;
 using velmora::testing::Child;
+using velmora::testing::wait_until;
+using velmora::testing::window_of;
 
 // The id of the first tray icon a process makes.
 constexpr UINT TRAY_ID = 1;
-
-bool wait_until(std::function<bool()> const& condition, DWORD milliseconds = 30000) {
-    ULONGLONG const until = GetTickCount64() + milliseconds;
-    while (!condition()) {
-        if (GetTickCount64() >= until) {
-            return false;
-        }
-        Sleep(50);
-    }
-    return true;
-}
-
-struct Found {
-    DWORD process_id;
-    wchar_t const* class_name;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK look_at(HWND window, LPARAM data) {
-    auto& found = *reinterpret_cast<Found*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (owner == found.process_id && std::wstring_view(name) == found.class_name) {
-        found.window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND window_of(Child const& child, wchar_t const* class_name) {
-    Found found{child.process.dwProcessId, class_name};
-    EnumWindows(look_at, reinterpret_cast<LPARAM>(&found));
-    return found.window;
-}
 
 bool icon_present(HWND tray) {
     NOTIFYICONDATAW data{};
@@ -78,6 +47,20 @@ void press(std::initializer_list<WORD> down, std::initializer_list<WORD> up) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+// What the notification area hands the icon's window for a mouse message over the icon.
+void over_the_icon(HWND tray, UINT mouse_message) {
+    PostMessageW(tray, Win32TrayIcon::CALLBACK_MESSAGE, TRAY_ID, mouse_message);
+}
+
+void left_click_at(POINT point) {
+    SetCursorPos(point.x, point.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
 std::string line_with(std::string const& text, std::string const& start) {
     auto const at = text.find(start);
     if (at == std::string::npos) {
@@ -97,7 +80,7 @@ std::string fnv1a_of_page() {
     return text;
 }
 
-TEST(ShellEndToEnd, LivesInTheTrayHidesOnEveryCloseAnswersThePageAndEndsWithZero) {
+TEST(ShellEndToEnd, LivesInTheTrayHidesOnEveryCloseAnswersThePageAndQuitsFromTheMenu) {
     auto const program =
         velmora::testing::build_folder() / "tests" / "win32" / "pellamo-seat-scripted.exe";
     Child child;
@@ -120,13 +103,13 @@ TEST(ShellEndToEnd, LivesInTheTrayHidesOnEveryCloseAnswersThePageAndEndsWithZero
     EXPECT_EQ(std::wstring(title), L"Velmora 坐席工作台");
     ASSERT_TRUE(wait_until([&] { return IsWindowVisible(main) != FALSE; }));
 
-    // Wine cannot say where a notification-area icon is (Shell_NotifyIconGetRect is a stub), and
-    // without the icon's rectangle the tray reports no click and opens no menu: the window comes
-    // back through the system here, and the loop ends through the system's quit message.
-    auto const show_again = [&] {
-        ShowWindow(main, SW_SHOW);
-        SetForegroundWindow(main);
-        return wait_until([&] { return IsWindowVisible(main) != FALSE; });
+    // A press of the left button over the icon is a click: it brings the hidden window back and
+    // to the front, and opens no menu.
+    auto const show_by_tray_click = [&] {
+        over_the_icon(tray, WM_LBUTTONDOWN);
+        EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == main; }, 10000));
+        EXPECT_EQ(window_of(child, L"#32768"), nullptr);
+        return IsWindowVisible(main) != FALSE;
     };
     struct Close {
         char const* how;
@@ -153,9 +136,23 @@ TEST(ShellEndToEnd, LivesInTheTrayHidesOnEveryCloseAnswersThePageAndEndsWithZero
         EXPECT_TRUE(wait_until([&] { return !IsWindowVisible(main); }, 10000));
         ASSERT_TRUE(running()) << velmora::testing::read_all(child.error_stream);
         EXPECT_TRUE(IsWindow(main));
-        EXPECT_TRUE(show_again());
+        EXPECT_TRUE(show_by_tray_click());
     }
-    PostThreadMessageW(child.process.dwThreadId, WM_QUIT, 0, 0);
+
+    // A right click: the menu pops up on the release, and its second item, "quit", chosen with
+    // the left button, ends the shell.
+    over_the_icon(tray, WM_RBUTTONDOWN);
+    over_the_icon(tray, WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            menu = window_of(child, L"#32768");
+            return menu && IsWindowVisible(menu);
+        },
+        10000));
+    RECT area{};
+    GetWindowRect(menu, &area);
+    left_click_at({(area.left + area.right) / 2, area.top + (area.bottom - area.top) * 3 / 4});
     ASSERT_EQ(WaitForSingleObject(child.process.hProcess, 30000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(child.process.hProcess, &code);
@@ -165,6 +162,9 @@ TEST(ShellEndToEnd, LivesInTheTrayHidesOnEveryCloseAnswersThePageAndEndsWithZero
     // Line ends are the error stream's own concern, tested where it is made.
     report += velmora::testing::read_all(child.error_stream);
     std::erase(report, '\r');
+    // The shell took its icon out of the notification area itself, once.
+    EXPECT_THAT(report, HasSubstr("tray: icon removed=1\n"));
+    EXPECT_EQ(report.find("tray: icon removed"), report.rfind("tray: icon removed"));
     // The local asset, as the asset protocol serves it on the local origin.
     EXPECT_THAT(line_with(report, "page: asset"),
                 HasSubstr("status=200 completions=1 headers=Content-Type: text/html||"
