@@ -13,6 +13,7 @@ constexpr std::string_view KEY_FIELD = names::INVOKE_KEY_FIELD;
 // Enough to tell a field name or a key from anything longer.
 constexpr std::size_t NAME_LIMIT = KEY_FIELD.size() + 1;
 constexpr std::size_t KEY_LIMIT = INVOKE_KEY_LENGTH + 1;
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // Stands for a character outside ASCII, which neither the field name nor a key holds.
 constexpr char NOT_ASCII = '\x80';
 
@@ -52,6 +53,10 @@ public:
 
     std::optional<std::string> find_key() {
         std::optional<std::string> key;
+        // The full read passes over a leading byte-order mark too.
+        if (m_text.starts_with(BYTE_ORDER_MARK)) {
+            m_at = BYTE_ORDER_MARK.size();
+        }
         if (!take('{')) {
             return key;
         }

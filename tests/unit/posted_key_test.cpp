@@ -22,6 +22,7 @@ TEST(PostedKey, FindsTheTopLevelKeyAsTheFullReadWould) {
         {R"({"cmd":"c","payload":{},"__VELMORA_INVOKE_KEY__":"0123456789abcdefghij"})", KEY},
         {R"({"__VELMORA_INVOKE_KEY__":"0123456789abcdefghij","cmd":"c","payload":[1,2]})", KEY},
         {" \t\r\n{ \"__VELMORA_INVOKE_KEY__\" \n: \"0123456789abcdefghij\" }", KEY},
+        {"\xEF\xBB\xBF{\"__VELMORA_INVOKE_KEY__\":\"0123456789abcdefghij\"}", KEY},
         // Escapes in the member's name and in its value.
         {R"({"\u005F_VELMORA_INVOKE_KEY\u005f_":"01234\u0035\u0036789abcdef\/ghij"})",
          "0123456789abcdef/ghij"},
