@@ -95,9 +95,11 @@ Result<platform::Point> read_point(json const& value) {
 // pixels of a window with this scale factor.
 Result<platform::Point> read_pop_up_point(json const& value, double scale) {
     if (value.is_object() && value.size() == 1) {
-        auto const& [unit, point] = *value.items().begin();
+        // The object's own entry: a binding to the proxy that items() makes would outlive it.
+        auto const entry = value.begin();
+        std::string const& unit = entry.key();
         if (unit == "Logical" || unit == "Physical") {
-            auto const read = read_point(point);
+            auto const read = read_point(entry.value());
             if (!read) {
                 return read;
             }
